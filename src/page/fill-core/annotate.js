@@ -1,0 +1,96 @@
+// Annotations that need the whole form: date inputs grouped per entry, and names
+// that a code drop-down sets.
+import { DATEISH_WORDS, RANGE_LISTS, RANGE_ROLES, SINGLE_DATE_ROLES, ROLE_FORMATS } from './schema.js';
+import { norm, containsAny, sectionListOf } from './labels.js';
+
+const DATE_PART_OPTION_RE = /^(?:(?:19|20)\d{2}年?|\d{1,2}月?)$/;
+
+function datePartOptions(options) {
+  if (!Array.isArray(options)) return false;
+  const opts = options.map((o) => String(o ?? '').trim()).filter(Boolean);
+  return opts.length >= 3 && opts.every((o) => DATE_PART_OPTION_RE.test(o));
+}
+
+export function isDateish(field) {
+  if (!field) return false;
+  if (field.kind === 'date') return true;
+  const text = `${field.label ?? ''} ${field.placeholder ?? ''}`;
+  if (containsAny(text, DATEISH_WORDS) || /(?:from|to)\b/i.test(text)) return true;
+  return datePartOptions(field.options);
+}
+
+function countBy(items, keyOf) {
+  const counts = new Map();
+  for (const it of items) {
+    const k = keyOf(it);
+    counts.set(k, (counts.get(k) || 0) + 1);
+  }
+  return counts;
+}
+
+// Date groups of one section: { index in fields -> { idx, role } }.
+function dateGroups(section, members, out) {
+  const list = sectionListOf(section);
+  const patterns = RANGE_LISTS.includes(list) ? RANGE_ROLES : SINGLE_DATE_ROLES;
+  const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
+  const labelCounts = countBy(members, (m) => m.label);
+  const groups = new Map();
+  for (const m of members) {
+    if (!isDateish(m.field)) continue;
+    if (!groups.has(m.label)) groups.set(m.label, []);
+    groups.get(m.label).push(m);
+  }
+  for (const [label, group] of groups) {
+    let entries = 0;
+    for (const [other, n] of labelCounts) if (other && other !== label && n > entries) entries = n;
+    entries = entries || 1;
+    const per = sizes.find((p) => p * entries === group.length);
+    if (!per) continue;
+    const first = group[0].field.regionEntry;
+    const base = Number.isInteger(first) && first >= 0 ? first : 0;
+    group.forEach((m, k) => {
+      out.set(m.at, { idx: base + Math.floor(k / per), role: patterns[per][k % per] });
+    });
+  }
+}
+
+const LINK_SUFFIXES = ['id', '代码', '编码', '编号'];
+
+function linkedNames(members, out) {
+  const labels = new Set(members.map((m) => m.label));
+  for (const m of members) {
+    if (!m.label.endsWith('名称')) continue;
+    const x = m.label.slice(0, -2);
+    if (x && LINK_SUFFIXES.some((s) => labels.has(x + s))) out.add(m.at);
+  }
+}
+
+export function annotateFields(fields) {
+  if (!Array.isArray(fields)) return [];
+  const sections = new Map();
+  fields.forEach((field, at) => {
+    // Internal fields are no part of the visible form's layout.
+    if (!field || field.hidden) return;
+    const sec = String(field.section ?? '');
+    if (!sections.has(sec)) sections.set(sec, []);
+    sections.get(sec).push({ field, at, label: norm(field.label) });
+  });
+  const groups = new Map();
+  const linked = new Set();
+  for (const [sec, members] of sections) {
+    if (sec) dateGroups(sec, members, groups);
+    linkedNames(members, linked);
+  }
+  return fields.map((field, at) => {
+    const g = groups.get(at);
+    if (!g && !linked.has(at)) return field;
+    const out = { ...field };
+    if (g) {
+      out.dateGroup = g;
+      out.entryIndex = g.idx;
+      out.dateFmt = ROLE_FORMATS[g.role];
+    }
+    if (linked.has(at)) out.linkedName = true;
+    return out;
+  });
+}

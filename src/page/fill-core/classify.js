@@ -1,0 +1,97 @@
+// Classifying one form field to a profile reference.
+import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS, OTHER_PERSON_SCOPES } from './schema.js';
+import {
+  norm, lower, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, excluded,
+  sectionListOf,
+} from './labels.js';
+
+const normalisedTables = new WeakMap();
+
+function normalised(table) {
+  let rows = normalisedTables.get(table);
+  if (!rows) {
+    rows = Object.entries(table).map(([key, words]) => [key, words.map(norm)]);
+    normalisedTables.set(table, rows);
+  }
+  return rows;
+}
+
+// The key whose word fits the text best: an exact label beats any containment and a
+// longer word beats a shorter one; on a tie the earlier key and word win.
+export function bestKey(text, table, isExcluded) {
+  const l = norm(text);
+  if (!l) return null;
+  let best = null;
+  for (const [key, words] of normalised(table)) {
+    if (isExcluded && isExcluded(key)) continue;
+    for (const w of words) {
+      let score = 0;
+      if (l === w) score = 100 + w.length;
+      else if (l.includes(w)) score = w.length;
+      if (score > 0 && (!best || score > best.score)) best = { key, word: w, exact: l === w, score };
+    }
+  }
+  return best;
+}
+
+function withoutFirstOtherPersonWord(text) {
+  const t = lower(text);
+  const w = OTHER_PERSON_WORDS.find((word) => t.includes(word));
+  if (!w) return t;
+  const i = t.indexOf(w);
+  return t.slice(0, i) + t.slice(i + w.length);
+}
+
+function otherPersonScope(text) {
+  const hit = OTHER_PERSON_SCOPES.find(({ words }) => containsAny(text, words));
+  return hit ? hit.list : null;
+}
+
+function result(ref, confidence, scope, freeText = false) {
+  return { ref, confidence, freeText, scope };
+}
+
+function entryRef(field, list, text) {
+  const keys = SECTIONS[list].keys;
+  const best = bestKey(text, keys) || bestKey(withoutFirstOtherPersonWord(text), keys);
+  if (!best) return result(null, 'low', list);
+  let key = best.key;
+  // All inputs of a "就读时间" range carry one label; the position decides.
+  const role = field.dateGroup?.role;
+  if (typeof role === 'string') {
+    if (role.startsWith('start')) key = 'start';
+    else if (role.startsWith('end')) key = 'end';
+  }
+  const idx = Number.isInteger(field.entryIndex) && field.entryIndex >= 0 ? field.entryIndex : 0;
+  return result(`${list}[${idx}].${key}`, best.exact ? 'high' : 'medium', list);
+}
+
+function selfRef(field) {
+  const label = String(field.label ?? '');
+  const placeholder = String(field.placeholder ?? '');
+  let best = bestKey(label, SELF_KEYS, (k) => excluded(k, label));
+  let fromPlaceholder = false;
+  if (!best && placeholder) {
+    best = bestKey(placeholder, SELF_KEYS, (k) => excluded(k, placeholder));
+    fromPlaceholder = true;
+  }
+  if (!best) return result(null, 'low', 'self');
+  if (label.trim() && excluded(best.key, label)) return result(null, 'low', 'self');
+  const confidence = fromPlaceholder ? 'low' : best.exact ? 'high' : 'medium';
+  return result(best.key, confidence, 'self');
+}
+
+export function classifyField(field) {
+  const f = field || {};
+  if (isFreeTextQuestion(f)) return result(null, 'high', 'question', true);
+  if (f.hidden) return result(null, 'high', 'hidden');
+  const text = fieldText(f);
+  let list = sectionListOf(f.section);
+  if (!list && isOtherPersonLabel(text)) {
+    list = otherPersonScope(text);
+    // Somebody else's data is never filled from the person's own keys.
+    if (!list) return result(null, 'low', 'other-person');
+  }
+  if (list) return entryRef(f, list, text);
+  return selfRef(f);
+}

@@ -1,0 +1,14 @@
+// The fill engine's logic core, published as one object for the other page scripts.
+import * as schema from './schema.js';
+import * as labels from './labels.js';
+import * as profile from './profile.js';
+import * as custom from './custom.js';
+import * as classify from './classify.js';
+import * as annotate from './annotate.js';
+
+const root = typeof window !== 'undefined' ? window : globalThis;
+
+// Assigned afresh on every evaluation, so a re-injected bundle never keeps a stale core.
+root.__zindleCore = Object.freeze({
+  ...schema, ...labels, ...profile, ...custom, ...classify, ...annotate,
+});

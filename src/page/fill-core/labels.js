@@ -1,0 +1,80 @@
+// Label tests shared by classification, annotation and the planner's hard rules.
+import {
+  OPEN_QUESTION_WORDS, OTHER_PERSON_WORDS, THING_NAME_WORDS, NUMBERING_WORDS, NUMBERING_KEYS,
+  SECTIONS,
+} from './schema.js';
+
+export function norm(s) {
+  return String(s ?? '').replace(/[\s:：*＊]/g, '').toLowerCase();
+}
+
+export function lower(s) {
+  return String(s ?? '').toLowerCase();
+}
+
+export function containsAny(text, words) {
+  const t = lower(text);
+  return words.some((w) => t.includes(w));
+}
+
+// The field's text: its label, or its placeholder when the label is empty.
+export function fieldText(field) {
+  const label = String(field?.label ?? '');
+  return label.trim() ? label : String(field?.placeholder ?? '');
+}
+
+const UNDERSTAND_RE = /对[\s\S]{0,6}?的?(?:理解|看法|认识)/;
+
+export function isFreeTextQuestion(field) {
+  const label = String(field?.label ?? '');
+  if (containsAny(label, OPEN_QUESTION_WORDS) || UNDERSTAND_RE.test(label)) return true;
+  const kind = field?.kind;
+  const t = label.trim();
+  return (kind === 'text' || kind === 'textarea') && t.length > 8 && /[?？]$/.test(t);
+}
+
+export function isOtherPersonLabel(text) {
+  return containsAny(text, OTHER_PERSON_WORDS);
+}
+
+export function isThingNameLabel(text) {
+  return containsAny(text, THING_NAME_WORDS);
+}
+
+export function isNumberingLabel(text) {
+  return containsAny(text, NUMBERING_WORDS) || /\b(?:no|id)\b/i.test(String(text ?? ''));
+}
+
+const ID_NUMBER_WORDS = ['证件号码', '身份证'];
+const OTHER_PERSON_EXCLUDED = ['phone', 'email', 'gender', 'birth', 'political', 'idcard'];
+
+// Whether a label rules a key of the person out ("学历证书编号" is not the degree).
+export function excluded(key, label) {
+  const t = lower(label);
+  if (isNumberingLabel(t) && !NUMBERING_KEYS.includes(key) && !containsAny(t, ID_NUMBER_WORDS)) {
+    return true;
+  }
+  switch (key) {
+    case 'name':
+    case 'english_name':
+      return isOtherPersonLabel(t) || isThingNameLabel(t);
+    case 'address':
+      return containsAny(t, ['邮箱', 'email', 'e-mail', '网址', '主页', 'url']);
+    case 'degree':
+      return containsAny(t, ['证书', '认证', '验证']);
+    case 'school':
+      return t.includes('代码');
+    default:
+      return OTHER_PERSON_EXCLUDED.includes(key) && isOtherPersonLabel(t);
+  }
+}
+
+// The list a section title belongs to, or null.
+export function sectionListOf(title) {
+  const t = lower(title);
+  if (!t) return null;
+  for (const [list, { title: words }] of Object.entries(SECTIONS)) {
+    if (words.some((w) => t.includes(w))) return list;
+  }
+  return null;
+}
