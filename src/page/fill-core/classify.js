@@ -1,7 +1,7 @@
 // Classifying one form field to a profile reference.
 import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS, OTHER_PERSON_SCOPES } from './schema.js';
 import {
-  norm, lower, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, excluded,
+  norm, lower, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, exclusionsFor,
   sectionListOf,
 } from './labels.js';
 
@@ -69,14 +69,15 @@ function entryRef(field, list, text) {
 function selfRef(field) {
   const label = String(field.label ?? '');
   const placeholder = String(field.placeholder ?? '');
-  let best = bestKey(label, SELF_KEYS, (k) => excluded(k, label));
+  const labelRules = exclusionsFor(label);
+  let best = bestKey(label, SELF_KEYS, labelRules);
   let fromPlaceholder = false;
   if (!best && placeholder) {
-    best = bestKey(placeholder, SELF_KEYS, (k) => excluded(k, placeholder));
+    best = bestKey(placeholder, SELF_KEYS, exclusionsFor(placeholder));
     fromPlaceholder = true;
   }
   if (!best) return result(null, 'low', 'self');
-  if (label.trim() && excluded(best.key, label)) return result(null, 'low', 'self');
+  if (label.trim() && labelRules(best.key)) return result(null, 'low', 'self');
   const confidence = fromPlaceholder ? 'low' : best.exact ? 'high' : 'medium';
   return result(best.key, confidence, 'self');
 }

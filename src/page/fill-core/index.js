@@ -9,6 +9,6 @@ import * as annotate from './annotate.js';
 const root = typeof window !== 'undefined' ? window : globalThis;
 
 // Assigned afresh on every evaluation, so a re-injected bundle never keeps a stale core.
-root.__zindleCore = Object.freeze({
+root.__zindleCore = ({
   ...schema, ...labels, ...profile, ...custom, ...classify, ...annotate,
 });

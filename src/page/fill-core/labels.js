@@ -48,25 +48,36 @@ export function isNumberingLabel(text) {
 const ID_NUMBER_WORDS = ['证件号码', '身份证'];
 const OTHER_PERSON_EXCLUDED = ['phone', 'email', 'gender', 'birth', 'political', 'idcard'];
 
-// Whether a label rules a key of the person out ("学历证书编号" is not the degree).
-export function excluded(key, label) {
+// Which of the person's keys a label rules out ("学历证书编号" is not the degree).
+// The label is read once; the returned test answers per key.
+export function exclusionsFor(label) {
   const t = lower(label);
-  if (isNumberingLabel(t) && !NUMBERING_KEYS.includes(key) && !containsAny(t, ID_NUMBER_WORDS)) {
-    return true;
-  }
-  switch (key) {
-    case 'name':
-    case 'english_name':
-      return isOtherPersonLabel(t) || isThingNameLabel(t);
-    case 'address':
-      return containsAny(t, ['邮箱', 'email', 'e-mail', '网址', '主页', 'url']);
-    case 'degree':
-      return containsAny(t, ['证书', '认证', '验证']);
-    case 'school':
-      return t.includes('代码');
-    default:
-      return OTHER_PERSON_EXCLUDED.includes(key) && isOtherPersonLabel(t);
-  }
+  const numbering = isNumberingLabel(t) && !containsAny(t, ID_NUMBER_WORDS);
+  const otherPerson = isOtherPersonLabel(t);
+  const thingName = isThingNameLabel(t);
+  const web = containsAny(t, ['邮箱', 'email', 'e-mail', '网址', '主页', 'url']);
+  const certificate = containsAny(t, ['证书', '认证', '验证']);
+  const code = t.includes('代码');
+  return (key) => {
+    if (numbering && !NUMBERING_KEYS.includes(key)) return true;
+    switch (key) {
+      case 'name':
+      case 'english_name':
+        return otherPerson || thingName;
+      case 'address':
+        return web;
+      case 'degree':
+        return certificate;
+      case 'school':
+        return code;
+      default:
+        return otherPerson && OTHER_PERSON_EXCLUDED.includes(key);
+    }
+  };
+}
+
+export function excluded(key, label) {
+  return exclusionsFor(label)(key);
 }
 
 // The list a section title belongs to, or null.
