@@ -15,6 +15,14 @@ function loadSource() {
   return readFileSync(bundlePath, 'utf8');
 }
 
+// Operations and tables the other page scripts reach through the core.
+const PUBLISHED = [
+  'classifyField', 'isFreeTextQuestion', 'resolveRef', 'present', 'leafKey', 'customEntries',
+  'customNorm', 'customMatch', 'deriveProfile', 'derivedLow', 'annotateFields', 'isDateValue',
+  'norm', 'isDateish', 'isOtherPersonLabel', 'isNumberingLabel', 'excluded', 'sectionListOf',
+  'SECTIONS', 'VALUE_HINTS', 'SYN_GROUPS', 'FIXED_KEYS', 'CUSTOM_SYN', 'SELF_KEYS', 'PERSON_LISTS',
+];
+
 function evaluate(source, context = vm.createContext({})) {
   vm.runInContext(source, context, { filename: bundlePath });
   return context;
@@ -27,7 +35,22 @@ test('the bundle publishes a fresh core on the bare global object each time it r
   assert.equal(typeof first, 'object');
   evaluate(source, ctx);
   assert.notEqual(ctx.__zindleCore, first);
-  assert.equal(typeof ctx.__zindleCore.classifyField, 'function');
+  const missing = PUBLISHED.filter((name) => ctx.__zindleCore[name] === undefined);
+  assert.deepEqual(missing, []);
+});
+
+test('no core module shadows a name that another one exports', async () => {
+  const entry = join(repo, 'src/page/fill-core/index.js');
+  const files = [...readFileSync(entry, 'utf8').matchAll(/from '(\.\/[\w-]+\.js)'/g)].map((m) => m[1]);
+  assert.ok(files.length > 0);
+  const seen = new Map();
+  for (const file of files) {
+    const mod = await import(new URL(file, `file://${entry}`).href);
+    for (const [name, value] of Object.entries(mod)) {
+      if (seen.has(name)) assert.equal(value, seen.get(name).value, `${name} of ${file} and ${seen.get(name).file}`);
+      else seen.set(name, { file, value });
+    }
+  }
 });
 
 test('the bundle publishes on window when there is one', () => {
