@@ -1,0 +1,146 @@
+// Shared launcher and helpers for the browser tests of the page scripts: Debian's chromium,
+// a loopback HTTP server for the test pages, built scripts injected at document start, and a
+// log of the bridge requests that the native side would receive (and cancel).
+import { chromium } from 'playwright-core';
+import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+export const PAGE_DIR = process.env.ZINDLE_PAGE_DIR || path.join(REPO_ROOT, 'build/page');
+export const HOOK_PATHS = ['/__desktop_hook__', '/__profile_hook__'];
+
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run',
+];
+
+// A missing build output must fail the test, never skip it.
+export function readPageScript(name) {
+  const file = path.join(PAGE_DIR, `${name}.js`);
+  try {
+    return readFileSync(file, 'utf8');
+  } catch (err) {
+    throw new Error(`built page script ${file} is missing (build it first, or set ZINDLE_PAGE_DIR): ${err.message}`);
+  }
+}
+
+// Playwright creates and removes a fresh temporary profile for every launch.
+export function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+}
+
+/**
+ * Starts a loopback HTTP server. `routes` maps a path to an HTML string or to a handler
+ * `(req, res, body)`; routes can be replaced later with `server.route(path, value)`.
+ * Every request is recorded in `server.requests` as { method, path, headers, body }.
+ */
+export async function startServer(routes = {}, host = '127.0.0.1') {
+  const table = new Map(Object.entries(routes));
+  const requests = [];
+  const server = createServer((req, res) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => {
+      const body = Buffer.concat(chunks).toString('utf8');
+      const { pathname } = new URL(req.url, 'http://x');
+      requests.push({ method: req.method, path: pathname, url: req.url, headers: req.headers, body });
+      const route = table.get(pathname);
+      if (typeof route === 'function') return route(req, res, body);
+      if (typeof route === 'string') {
+        res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+        return res.end(route);
+      }
+      res.writeHead(404, { 'content-type': 'text/plain' });
+      res.end('not found');
+    });
+  });
+  await new Promise((resolve) => server.listen(0, host, resolve));
+  const origin = `http://${host}:${server.address().port}`;
+  return {
+    origin,
+    requests,
+    url: (p) => origin + p,
+    route: (p, value) => table.set(p, value),
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+function parseHook(url) {
+  const u = new URL(url);
+  const query = [...u.searchParams.entries()];
+  return {
+    url,
+    path: u.pathname,
+    host: u.host,
+    query,
+    params: Object.fromEntries(query), // a repeated field: the last value wins
+    fragment: u.hash ? u.hash.slice(1) : '',
+    at: Date.now(),
+  };
+}
+
+/**
+ * Records every bridge request of a page and aborts it, as the native side cancels them.
+ * The fragment is read from the DevTools protocol: request URLs seen by routes lack it.
+ */
+export async function captureBridge(page) {
+  const entries = [];
+  const waiters = [];
+  const isHook = (url) => HOOK_PATHS.includes(url.pathname);
+  await page.route(isHook, (route) => route.abort());
+  const cdp = await page.context().newCDPSession(page);
+  cdp.on('Network.requestWillBeSent', ({ request }) => {
+    if (!URL.canParse(request.url) || !isHook(new URL(request.url))) return;
+    entries.push(parseHook(request.url + (request.urlFragment || '')));
+    for (const w of [...waiters]) if (w.check()) waiters.splice(waiters.indexOf(w), 1);
+  });
+  await cdp.send('Network.enable');
+  const log = {
+    entries,
+    actions: (from = 0) => entries.slice(from).map((e) => e.params.action),
+    mark: () => entries.length,
+    /** Resolves with the first entry at or after `from` that satisfies `pred`. */
+    waitFor(pred, { from = 0, timeout = 5000 } = {}) {
+      return new Promise((resolve, reject) => {
+        const w = {};
+        w.check = () => {
+          const hit = entries.slice(from).find(pred);
+          if (hit) { clearTimeout(w.timer); resolve(hit); }
+          return Boolean(hit);
+        };
+        if (w.check()) return;
+        w.timer = setTimeout(() => {
+          waiters.splice(waiters.indexOf(w), 1);
+          reject(new Error(`no bridge request matched within ${timeout} ms; seen: ${JSON.stringify(log.actions())}`));
+        }, timeout);
+        waiters.push(w);
+      });
+    },
+    waitForAction(action, opts) {
+      return log.waitFor((e) => e.params.action === action, opts);
+    },
+  };
+  return log;
+}
+
+/**
+ * A fresh context and page with the named built scripts as document-start init scripts and
+ * the bridge captured. Returns { context, page, hooks }.
+ */
+export async function openPage(browser, { scripts = [], url, contextOptions = {} } = {}) {
+  const context = await browser.newContext(contextOptions);
+  for (const name of scripts) await context.addInitScript({ content: readPageScript(name) });
+  const page = await context.newPage();
+  const hooks = await captureBridge(page);
+  if (url) await page.goto(url);
+  return { context, page, hooks };
+}
+
+/** The element's centre in page coordinates, for real pointer events. */
+export async function centreOf(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  if (!box) throw new Error(`${selector} has no box`);
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
