@@ -1,0 +1,14 @@
+// Diagnostic lines on standard error. Each line is written with one call so that lines from
+// different threads never interleave.
+#pragma once
+
+#include <string_view>
+
+namespace zindle {
+
+// Writes "[desktop] " + text + "\n".
+void desktop_log(std::string_view text);
+// Writes "[native] " + text + "\n".
+void native_log(std::string_view text);
+
+}  // namespace zindle

@@ -1,0 +1,31 @@
+// URL parsing (libcurl's parser) and application/x-www-form-urlencoded decoding.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zindle {
+
+struct ParsedUrl {
+  std::string normalized;  // the whole URL as the parser writes it back
+  std::string scheme;
+  std::string host;        // lower-case, without port; empty when the URL has none
+  std::string path;        // still percent-encoded
+  std::optional<std::string> query;     // without '?', still encoded
+  std::optional<std::string> fragment;  // without '#', still encoded
+};
+
+// Parses an absolute URL of any scheme; nullopt when it does not parse, with the parser's reason
+// in *error when error is given.
+std::optional<ParsedUrl> parse_url(const std::string& text, std::string* error = nullptr);
+
+// Decodes one form-urlencoded component: '+' is a space, %XX a byte; a '%' that does not start a
+// valid escape stays as it is.
+std::string form_decode(std::string_view text);
+
+// Query pairs in order; a repeated name keeps its last value. Empty pairs are skipped.
+std::map<std::string, std::string> parse_form(std::string_view query);
+
+}  // namespace zindle

@@ -1,0 +1,81 @@
+// A recording host for tests: web views, evaluated scripts, geometry and window state are kept
+// in memory and can be inspected; navigations are simulated by calling the stored handlers.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace zindle {
+
+struct FakeView {
+  WebViewSpec spec;
+  Rect bounds;
+  std::vector<std::string> scripts;  // evaluated, in order
+  bool gestures = false;
+};
+
+class FakeHost final : public Host {
+ public:
+  // Test controls.
+  std::optional<double> scale = 1.0;
+  std::optional<Size> inner = Size{1280, 840};
+  std::string data_dir;
+  bool fail_child_views = false;
+  bool fullscreen = false;
+  bool maximized = false;
+  int minimized = 0, drags = 0, closed = 0;
+  double corner_radius = -1;
+  std::vector<Cookie> cookie_jar;
+
+  // Inspection. Copies, so that tests can read them while other threads evaluate.
+  std::vector<std::string> labels();
+  std::optional<FakeView> view(const std::string& label);
+  std::vector<std::string> scripts(const std::string& label);
+  void clear_scripts();
+  // Simulates a navigation in the web view; returns the handler's answer (true when it has none).
+  bool navigate(const std::string& label, const std::string& url);
+  void set_title(const std::string& label, const std::string& title);
+  void send(const WindowEvent& event);
+
+  HostResult create_window(const std::string& label, const WindowSpec& window,
+                           const WebViewSpec& view) override;
+  bool has_window(const std::string& label) override;
+  void set_window_event_handler(std::function<void(const WindowEvent&)> handler) override;
+  HostResult add_child_webview(const WebViewSpec& view, const Rect& bounds) override;
+  bool has_webview(const std::string& label) override;
+  void set_webview_position(const std::string& label, double x, double y) override;
+  void set_webview_size(const std::string& label, double width, double height) override;
+  void close_webview(const std::string& label) override;
+  void eval(const std::string& label, const std::string& script) override;
+  void set_back_forward_gestures(const std::string& label, bool enabled) override;
+  std::optional<std::string> webview_url(const std::string& label) override;
+  std::optional<std::vector<Cookie>> cookies(const std::string& label,
+                                             const std::string& url) override;
+  std::optional<double> scale_factor() override { return scale; }
+  std::optional<Size> inner_size_physical() override { return inner; }
+  std::optional<bool> is_fullscreen() override { return fullscreen; }
+  void set_fullscreen(bool on) override { fullscreen = on; }
+  std::optional<bool> is_maximized() override { return maximized; }
+  void set_maximized(bool on) override { maximized = on; }
+  void minimize() override { ++minimized; }
+  void start_drag() override { ++drags; }
+  void close_window() override;
+  void set_corner_radius(double radius) override { corner_radius = radius; }
+  void dispatch(std::function<void()> fn) override { fn(); }
+  std::string app_data_dir() override { return data_dir; }
+  int run() override { return 0; }
+
+  WindowSpec window_spec;
+
+ private:
+  std::mutex mu_;
+  std::string window_label_;
+  std::map<std::string, FakeView> views_;
+  std::function<void(const WindowEvent&)> on_event_;
+};
+
+}  // namespace zindle

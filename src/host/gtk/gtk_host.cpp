@@ -1,0 +1,486 @@
+#include "host/gtk/gtk_host.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace zindle {
+namespace {
+
+template <typename T>
+struct GObjectUnref {
+  void operator()(T* p) const {
+    if (p) g_object_unref(p);
+  }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+gboolean run_posted(gpointer data) {
+  std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
+  (*fn)();
+  return G_SOURCE_REMOVE;
+}
+
+void post_to_main(std::function<void()> fn) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
+                             new std::function<void()>(std::move(fn)), nullptr);
+}
+
+struct View {
+  GtkWidget* widget = nullptr;  // owned by the layout while it is a child
+  NavigationHandler on_navigate;
+  TitleHandler on_title;
+  std::string label;
+};
+
+class GtkHost final : public Host {
+ public:
+  GtkHost() : main_thread_(std::this_thread::get_id()) {}
+
+  ~GtkHost() override {
+    // Disconnect handlers to avoid callbacks into a host that is going away.
+    for (auto& [label, view] : views_) g_signal_handlers_disconnect_by_data(view->widget, view.get());
+  }
+
+  HostResult create_window(const std::string& label, const WindowSpec& spec,
+                           const WebViewSpec& view) override {
+    return on_main([&]() -> HostResult {
+      if (window_) return {false, "the window exists already"};
+      window_label_ = label;
+      context_.reset(make_context());
+      if (!context_) return {false, "cannot create the web context"};
+
+      window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
+      gtk_window_set_decorated(GTK_WINDOW(window_), spec.decorations);
+      gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(spec.inner_size.width),
+                                  static_cast<int>(spec.inner_size.height));
+      GdkGeometry hints{};
+      hints.min_width = static_cast<int>(spec.min_inner_size.width);
+      hints.min_height = static_cast<int>(spec.min_inner_size.height);
+      gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+      if (spec.centred) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+      background_ = spec.background_rgb;
+      apply_background_css();
+
+      layout_ = gtk_layout_new(nullptr, nullptr);
+      gtk_container_add(GTK_CONTAINER(window_), layout_);
+      g_signal_connect(layout_, "size-allocate", G_CALLBACK(on_size_allocate), this);
+      g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+      g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+      g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+      HostResult made = add_view(view, {0, 0, spec.inner_size.width, spec.inner_size.height});
+      if (!made.ok) return made;
+      gtk_widget_show_all(window_);
+      return {};
+    });
+  }
+
+  bool has_window(const std::string& label) override {
+    return on_main([&] { return window_ != nullptr && label == window_label_; });
+  }
+
+  void set_window_event_handler(std::function<void(const WindowEvent&)> handler) override {
+    on_main([&] { on_event_ = std::move(handler); });
+  }
+
+  HostResult add_child_webview(const WebViewSpec& view, const Rect& bounds) override {
+    return on_main([&]() -> HostResult {
+      if (!window_) return {false, "no window"};
+      if (views_.count(view.label)) return {false, "a web view with this label exists already"};
+      HostResult made = add_view(view, bounds);
+      if (made.ok) gtk_widget_show(views_[view.label]->widget);
+      return made;
+    });
+  }
+
+  bool has_webview(const std::string& label) override {
+    return on_main([&] { return views_.count(label) > 0; });
+  }
+
+  void set_webview_position(const std::string& label, double x, double y) override {
+    on_main([&] {
+      if (View* v = find(label)) {
+        gtk_layout_move(GTK_LAYOUT(layout_), v->widget, static_cast<int>(x), static_cast<int>(y));
+      }
+    });
+  }
+
+  void set_webview_size(const std::string& label, double width, double height) override {
+    on_main([&] {
+      if (View* v = find(label)) {
+        gtk_widget_set_size_request(v->widget, static_cast<int>(width), static_cast<int>(height));
+      }
+    });
+  }
+
+  void close_webview(const std::string& label) override {
+    on_main([&] {
+      auto it = views_.find(label);
+      if (it == views_.end()) return;
+      // The request to close may come from this very view's navigation handler: take it out of
+      // the window now, destroy it once the handler has returned.
+      std::shared_ptr<View> view(std::move(it->second));
+      views_.erase(it);
+      g_signal_handlers_disconnect_by_data(view->widget, view.get());
+      gtk_widget_hide(view->widget);
+      post_to_main([this, view] {
+        if (layout_) gtk_container_remove(GTK_CONTAINER(layout_), view->widget);
+      });
+    });
+  }
+
+  void eval(const std::string& label, const std::string& script) override {
+    if (std::this_thread::get_id() != main_thread_) {
+      post_to_main([this, label, script] { eval(label, script); });
+      return;
+    }
+    View* v = find(label);
+    if (!v) return;
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(v->widget), script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+
+  void set_back_forward_gestures(const std::string& label, bool enabled) override {
+    on_main([&] {
+      if (View* v = find(label)) {
+        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(v->widget));
+        webkit_settings_set_enable_back_forward_navigation_gestures(s, enabled);
+      }
+    });
+  }
+
+  std::optional<std::string> webview_url(const std::string& label) override {
+    return on_main([&]() -> std::optional<std::string> {
+      View* v = find(label);
+      if (!v) return std::nullopt;
+      const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(v->widget));
+      if (!uri) return std::nullopt;
+      return std::string(uri);
+    });
+  }
+
+  std::optional<std::vector<Cookie>> cookies(const std::string& label,
+                                             const std::string& url) override {
+    // The cookie manager answers asynchronously on the main loop, so this must not run there.
+    if (std::this_thread::get_id() == main_thread_) return std::nullopt;
+    auto result = std::make_shared<std::promise<std::optional<std::vector<Cookie>>>>();
+    auto answer = result->get_future();
+    post_to_main([this, label, url, result] {
+      if (!find(label) || !context_) {
+        result->set_value(std::nullopt);
+        return;
+      }
+      WebKitCookieManager* manager = webkit_web_context_get_cookie_manager(context_.get());
+      auto* holder = new std::shared_ptr<std::promise<std::optional<std::vector<Cookie>>>>(result);
+      webkit_cookie_manager_get_cookies(
+          manager, url.c_str(), nullptr,
+          [](GObject* source, GAsyncResult* res, gpointer data) {
+            std::unique_ptr<std::shared_ptr<std::promise<std::optional<std::vector<Cookie>>>>> p(
+                static_cast<std::shared_ptr<std::promise<std::optional<std::vector<Cookie>>>>*>(
+                    data));
+            GError* error = nullptr;
+            GList* list = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
+                                                                   res, &error);
+            if (error) {
+              g_error_free(error);
+              (*p)->set_value(std::nullopt);
+              return;
+            }
+            std::vector<Cookie> out;
+            for (GList* l = list; l; l = l->next) {
+              auto* c = static_cast<SoupCookie*>(l->data);
+              out.push_back({soup_cookie_get_name(c), soup_cookie_get_value(c)});
+            }
+            g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            (*p)->set_value(std::move(out));
+          },
+          holder);
+    });
+    if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return std::nullopt;
+    return answer.get();
+  }
+
+  std::optional<double> scale_factor() override {
+    return on_main([&]() -> std::optional<double> {
+      if (!window_) return std::nullopt;
+      return static_cast<double>(gtk_widget_get_scale_factor(window_));
+    });
+  }
+
+  std::optional<Size> inner_size_physical() override {
+    return on_main([&]() -> std::optional<Size> {
+      if (!layout_ || !gtk_widget_get_realized(layout_)) return std::nullopt;
+      double scale = gtk_widget_get_scale_factor(window_);
+      return Size{gtk_widget_get_allocated_width(layout_) * scale,
+                  gtk_widget_get_allocated_height(layout_) * scale};
+    });
+  }
+
+  std::optional<bool> is_fullscreen() override {
+    return on_main([&]() -> std::optional<bool> {
+      if (!window_) return std::nullopt;
+      return (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    });
+  }
+
+  void set_fullscreen(bool on) override {
+    on_main([&] {
+      if (!window_) return;
+      if (on) {
+        gtk_window_fullscreen(GTK_WINDOW(window_));
+      } else {
+        gtk_window_unfullscreen(GTK_WINDOW(window_));
+      }
+    });
+  }
+
+  std::optional<bool> is_maximized() override {
+    return on_main([&]() -> std::optional<bool> {
+      if (!window_) return std::nullopt;
+      return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+    });
+  }
+
+  void set_maximized(bool on) override {
+    on_main([&] {
+      if (!window_) return;
+      if (on) {
+        gtk_window_maximize(GTK_WINDOW(window_));
+      } else {
+        gtk_window_unmaximize(GTK_WINDOW(window_));
+      }
+    });
+  }
+
+  void minimize() override {
+    on_main([&] {
+      if (window_) gtk_window_iconify(GTK_WINDOW(window_));
+    });
+  }
+
+  void start_drag() override {
+    on_main([&] {
+      if (!window_) return;
+      GdkDisplay* display = gtk_widget_get_display(window_);
+      GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+      int x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+    });
+  }
+
+  void close_window() override {
+    on_main([&] {
+      if (window_) gtk_widget_destroy(window_);
+    });
+  }
+
+  void set_corner_radius(double radius) override {
+    on_main([&] {
+      corner_radius_ = radius;
+      apply_background_css();
+    });
+  }
+
+  void dispatch(std::function<void()> fn) override { post_to_main(std::move(fn)); }
+
+  std::string app_data_dir() override {
+    const char* base = g_get_user_data_dir();
+    if (!base || !*base) return {};
+    return std::string(base) + "/com.zindle.desktop";
+  }
+
+  int run() override {
+    if (!window_) return 1;
+    gtk_main();
+    return 0;
+  }
+
+ private:
+  // Runs fn on the main thread and returns its result; from another thread it waits.
+  template <typename Fn>
+  auto on_main(Fn&& fn) -> decltype(fn()) {
+    using R = decltype(fn());
+    if (std::this_thread::get_id() == main_thread_) return fn();
+    std::packaged_task<R()> task(std::forward<Fn>(fn));
+    auto result = task.get_future();
+    post_to_main([&task] { task(); });
+    return result.get();
+  }
+
+  View* find(const std::string& label) {
+    auto it = views_.find(label);
+    return it == views_.end() ? nullptr : it->second.get();
+  }
+
+  WebKitWebContext* make_context() {
+    std::string dir = app_data_dir();
+    if (dir.empty()) return webkit_web_context_new_ephemeral();
+    GPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", (dir + "/webdata").c_str(), "base-cache-directory",
+        (std::string(g_get_user_cache_dir()) + "/com.zindle.desktop/webcache").c_str(), nullptr));
+    WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data.get());
+    WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(ctx);
+    webkit_cookie_manager_set_persistent_storage(
+        cookies, (dir + "/webdata/cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    return ctx;
+  }
+
+  HostResult add_view(const WebViewSpec& spec, const Rect& bounds) {
+    GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    for (const auto& source : spec.init_scripts) {
+      if (source.empty()) continue;
+      WebKitUserScript* script = webkit_user_script_new(
+          source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content.get(), script);
+      webkit_user_script_unref(script);
+    }
+    GPtr<WebKitSettings> settings(webkit_settings_new());
+    if (spec.user_agent) webkit_settings_set_user_agent(settings.get(), spec.user_agent->c_str());
+    GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                                "user-content-manager", content.get(), "settings",
+                                                settings.get(), nullptr));
+    if (!widget) return {false, "cannot create the web view"};
+    if (spec.opaque_background) {
+      GdkRGBA rgba{((background_ >> 16) & 0xff) / 255.0, ((background_ >> 8) & 0xff) / 255.0,
+                   (background_ & 0xff) / 255.0, 1.0};
+      webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(widget), &rgba);
+    }
+    auto view = std::make_unique<View>();
+    view->widget = widget;
+    view->on_navigate = spec.on_navigate;
+    view->on_title = spec.on_title;
+    view->label = spec.label;
+    g_signal_connect(widget, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
+    g_signal_connect(widget, "notify::title", G_CALLBACK(on_title), view.get());
+    g_signal_connect(widget, "create", G_CALLBACK(on_create), view.get());
+    gtk_widget_set_size_request(widget, static_cast<int>(bounds.width),
+                                static_cast<int>(bounds.height));
+    gtk_layout_put(GTK_LAYOUT(layout_), widget, static_cast<int>(bounds.x),
+                   static_cast<int>(bounds.y));
+    views_[spec.label] = std::move(view);
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(widget), spec.url.c_str());
+    return {};
+  }
+
+  void apply_background_css() {
+    if (!window_) return;
+    if (!css_) {
+      css_.reset(gtk_css_provider_new());
+      gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_),
+                                                GTK_STYLE_PROVIDER(css_.get()),
+                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    char css[256];
+    g_snprintf(css, sizeof css,
+               "window, layout { background-color: rgb(%u,%u,%u); border-radius: %dpx; }",
+               (background_ >> 16) & 0xff, (background_ >> 8) & 0xff, background_ & 0xff,
+               static_cast<int>(corner_radius_));
+    gtk_css_provider_load_from_data(css_.get(), css, -1, nullptr);
+  }
+
+  void emit(const WindowEvent& event) {
+    if (on_event_) on_event_(event);
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // Pages never open native windows; the page scripts turn such links into tabs.
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !view->on_navigate) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    // Copy the handler: it may close this very view.
+    NavigationHandler handler = view->on_navigate;
+    g_object_ref(decision);
+    bool proceed = handler(uri ? uri : "");
+    if (!proceed) {
+      webkit_policy_decision_ignore(decision);
+      g_object_unref(decision);
+      return TRUE;
+    }
+    g_object_unref(decision);
+    return FALSE;
+  }
+
+  static void on_title(WebKitWebView* web_view, GParamSpec*, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    if (!view->on_title) return;
+    const char* title = webkit_web_view_get_title(web_view);
+    TitleHandler handler = view->on_title;
+    handler(title ? title : "");
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+  }
+
+  static void on_size_allocate(GtkWidget*, GdkRectangle* alloc, gpointer data) {
+    auto* self = static_cast<GtkHost*>(data);
+    if (alloc->width == self->last_width_ && alloc->height == self->last_height_) return;
+    self->last_width_ = alloc->width;
+    self->last_height_ = alloc->height;
+    // Placing the views from inside an allocation would queue another one; do it right after.
+    self->dispatch([self] { self->emit({WindowEventKind::resized, false}); });
+  }
+
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<GtkHost*>(data);
+    bool fs_changed =
+        ((self->window_state_ ^ event->new_window_state) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    self->window_state_ = event->new_window_state;
+    if (fs_changed) self->dispatch([self] { self->emit({WindowEventKind::resized, false}); });
+    return FALSE;
+  }
+
+  static void on_active_changed(GtkWindow* window, GParamSpec*, gpointer data) {
+    auto* self = static_cast<GtkHost*>(data);
+    self->emit({WindowEventKind::focused, gtk_window_is_active(window) != FALSE});
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<GtkHost*>(data);
+    for (auto& [label, view] : self->views_) {
+      g_signal_handlers_disconnect_by_data(view->widget, view.get());
+    }
+    self->views_.clear();
+    self->window_ = nullptr;
+    self->layout_ = nullptr;
+    gtk_main_quit();
+  }
+
+  std::thread::id main_thread_;
+  std::string window_label_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* layout_ = nullptr;
+  GPtr<WebKitWebContext> context_;
+  GPtr<GtkCssProvider> css_;
+  std::map<std::string, std::unique_ptr<View>> views_;
+  std::function<void(const WindowEvent&)> on_event_;
+  unsigned background_ = 0xffffff;
+  double corner_radius_ = 0;
+  int last_width_ = -1, last_height_ = -1;
+  GdkWindowState window_state_ = static_cast<GdkWindowState>(0);
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_gtk_host() { return std::make_unique<GtkHost>(); }
+
+}  // namespace zindle

@@ -1,0 +1,105 @@
+// The web-view host: everything the program needs from the platform's windowing and web engine.
+// The rest of the program sees only this interface, so it runs unchanged on the fake host in tests.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zindle {
+
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+  double width = 0, height = 0;
+};
+
+// Returns true to let the navigation go ahead, false to cancel it. Called on the main thread for
+// top-level and sub-frame navigations alike, before any request is made.
+using NavigationHandler = std::function<bool(const std::string& url)>;
+using TitleHandler = std::function<void(const std::string& title)>;
+
+struct WebViewSpec {
+  std::string label;
+  std::string url;
+  std::vector<std::string> init_scripts;  // document start, main frame only, in this order
+  std::optional<std::string> user_agent;  // empty: the engine's default
+  NavigationHandler on_navigate;
+  TitleHandler on_title;                  // may be empty
+  bool opaque_background = false;         // paint the window colour behind the page
+};
+
+struct WindowSpec {
+  std::string title;
+  Size inner_size;
+  Size min_inner_size;
+  bool decorations = true;
+  bool centred = true;
+  unsigned background_rgb = 0xffffff;
+};
+
+enum class WindowEventKind { resized, focused, other };
+struct WindowEvent {
+  WindowEventKind kind = WindowEventKind::other;
+  bool focused = false;  // for focused
+};
+
+struct Cookie {
+  std::string name;
+  std::string value;
+};
+
+struct HostResult {
+  bool ok = true;
+  std::string error;
+};
+
+// Every method may be called from any thread unless noted: work that has to happen on the main
+// thread is forwarded to it. Queries made off the main thread wait for the answer.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The main window with its main web view (label of both given by the spec).
+  virtual HostResult create_window(const std::string& label, const WindowSpec& window,
+                                   const WebViewSpec& view) = 0;
+  virtual bool has_window(const std::string& label) = 0;
+  virtual void set_window_event_handler(std::function<void(const WindowEvent&)> handler) = 0;
+
+  // Child web views of the main window, positioned in logical pixels.
+  virtual HostResult add_child_webview(const WebViewSpec& view, const Rect& bounds) = 0;
+  virtual bool has_webview(const std::string& label) = 0;
+  virtual void set_webview_position(const std::string& label, double x, double y) = 0;
+  virtual void set_webview_size(const std::string& label, double width, double height) = 0;
+  virtual void close_webview(const std::string& label) = 0;
+  // Script results and errors are discarded; a missing web view means nothing happens.
+  virtual void eval(const std::string& label, const std::string& script) = 0;
+  virtual void set_back_forward_gestures(const std::string& label, bool enabled) = 0;
+  virtual std::optional<std::string> webview_url(const std::string& label) = 0;
+  virtual std::optional<std::vector<Cookie>> cookies(const std::string& label,
+                                                     const std::string& url) = 0;
+
+  // The main window.
+  virtual std::optional<double> scale_factor() = 0;
+  virtual std::optional<Size> inner_size_physical() = 0;
+  virtual std::optional<bool> is_fullscreen() = 0;
+  virtual void set_fullscreen(bool on) = 0;
+  virtual std::optional<bool> is_maximized() = 0;
+  virtual void set_maximized(bool on) = 0;
+  virtual void minimize() = 0;
+  virtual void start_drag() = 0;
+  virtual void close_window() = 0;
+  virtual void set_corner_radius(double radius) = 0;
+
+  // Runs fn on the main thread; returns at once.
+  virtual void dispatch(std::function<void()> fn) = 0;
+  virtual std::string app_data_dir() = 0;
+  // Runs the event loop until the main window closes. Main thread only.
+  virtual int run() = 0;
+};
+
+}  // namespace zindle

@@ -1,0 +1,86 @@
+// The application handle: the shared state of the whole process, reachable from every thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace zindle {
+
+inline constexpr double STRIP_H = 42;
+
+struct TabMeta {
+  std::string url;
+  std::string title;
+};
+
+// The tab registry. Lock order: order, metas, active; last_open is only ever taken alone.
+struct Tabs {
+  std::mutex order_mu;
+  std::vector<std::string> order;
+  std::mutex metas_mu;
+  std::map<std::string, TabMeta> metas;
+  std::mutex active_mu;
+  std::string active;
+  std::mutex last_open_mu;
+  std::string last_open_url;
+  std::chrono::steady_clock::time_point last_open_at;
+  std::atomic<uint32_t> next_id{0};
+};
+
+struct TalksFetch {
+  std::mutex fingerprint_mu;
+  std::string fingerprint;
+  std::mutex cookie_mu;
+  std::optional<std::string> cookie;
+};
+
+// Values fixed when the program is built.
+struct BuildConfig {
+  std::string base_url;      // origin without trailing slash
+  std::string service_host;  // host part of base_url, as the URL parser presents it
+  std::string talks_base_url;
+  std::string talks_school;
+  std::string talks_school_code;
+};
+
+// Short-lived background threads. They are detached as far as their callers are concerned; the
+// count lets tests (and nothing else) wait until all of them have finished.
+class Workers {
+ public:
+  void spawn(std::function<void()> fn);
+  void wait_idle();
+
+ private:
+  std::mutex mu_;
+  std::condition_variable idle_;
+  int running_ = 0;
+};
+
+struct App {
+  App(Host& host, BuildConfig config);
+
+  Host& host;
+  const BuildConfig config;
+  Tabs tabs;
+  TalksFetch talks;
+  std::atomic<bool> fs_on{false};
+  Workers workers;
+  std::function<std::chrono::steady_clock::time_point()> now = [] {
+    return std::chrono::steady_clock::now();
+  };
+};
+
+// The configuration this binary was built with.
+BuildConfig built_in_config();
+
+}  // namespace zindle

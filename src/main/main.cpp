@@ -1,0 +1,35 @@
+// zindle_desktop: the desktop client's entry point.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/gtk/gtk_host.h"
+#include "main/app.h"
+#include "main/shell/startup.h"
+
+namespace {
+
+// ZINDLE_MAIN_URL counts only when it is valid UTF-8.
+std::optional<std::string> main_url_from_env() {
+  const char* value = std::getenv("ZINDLE_MAIN_URL");
+  if (value == nullptr || !g_utf8_validate(value, -1, nullptr)) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_set_prgname("com.zindle.desktop");
+  g_set_application_name("Zindle");
+  gtk_init(&argc, &argv);
+
+  auto host = zindle::make_gtk_host();
+  zindle::App app(*host, zindle::built_in_config());
+  zindle::HostResult ready = zindle::setup(app, main_url_from_env());
+  if (!ready.ok) {
+    std::fprintf(stderr, "error while running zindle desktop: %s\n", ready.error.c_str());
+    return 1;
+  }
+  return host->run();
+}

@@ -1,0 +1,46 @@
+#include "main/shell/startup.h"
+
+#include "common/url.h"
+#include "main/shell/bridge.h"
+#include "main/shell/window_events.h"
+#include "page/embedded.h"
+
+namespace zindle {
+
+std::optional<std::string> start_url(const App& app, const std::optional<std::string>& main_url_env,
+                                     std::string* error) {
+  const std::string& text = main_url_env ? *main_url_env : app.config.base_url;
+  std::string reason;
+  auto parsed = parse_url(text, &reason);
+  if (!parsed) {
+    *error = "cannot parse the start URL \"" + text + "\": " + reason;
+    return std::nullopt;
+  }
+  return parsed->normalized;
+}
+
+HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
+  std::string error;
+  auto url = start_url(app, main_url_env, &error);
+  if (!url) return {false, error};
+
+  WindowSpec window;
+  window.title = "";
+  window.inner_size = {1280, 840};
+  window.min_inner_size = {960, 640};
+  window.decorations = false;
+  window.centred = true;
+  window.background_rgb = WINDOW_BACKGROUND;
+
+  WebViewSpec view;
+  view.label = "main";
+  view.url = *url;
+  view.init_scripts = {std::string(page_text("tab-strip"))};
+  view.on_navigate = [&app](const std::string& u) { return handle_hook(app, u); };
+  view.opaque_background = true;
+
+  app.host.set_window_event_handler([&app](const WindowEvent& e) { handle_window_event(app, e); });
+  return app.host.create_window("main", window, view);
+}
+
+}  // namespace zindle

@@ -1,0 +1,162 @@
+#include "main/tabs/tabs.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "common/log.h"
+#include "common/url.h"
+#include "main/profile/delivery.h"
+#include "main/shell/bridge.h"
+#include "main/shell/callbacks.h"
+#include "main/tabs/layout.h"
+#include "page/embedded.h"
+
+namespace zindle {
+
+Rect active_tab_bounds(App& app) {
+  Size content = window_content_size(app);
+  return {0, STRIP_H, std::max(content.width, 200.0), std::max(content.height - STRIP_H, 100.0)};
+}
+
+void open_tab(App& app, const std::string& url) {
+  desktop_log("open_tab " + url);
+  if (!app.host.has_window("main")) return;
+  {
+    std::lock_guard lock(app.tabs.last_open_mu);
+    auto now = app.now();
+    if (url == app.tabs.last_open_url &&
+        now - app.tabs.last_open_at < std::chrono::milliseconds(800)) {
+      desktop_log("open_tab dedup " + url);
+      return;
+    }
+    app.tabs.last_open_url = url;
+    app.tabs.last_open_at = now;
+  }
+  std::string label = "web-" + std::to_string(app.tabs.next_id.fetch_add(1));
+  auto parsed = parse_url(url);
+
+  WebViewSpec spec;
+  spec.label = label;
+  spec.url = parsed ? parsed->normalized : "about:blank";
+  spec.init_scripts = {std::string(page_text("fill-bundle")), std::string(page_text("nav-keys"))};
+  spec.user_agent = TAB_USER_AGENT;
+  spec.on_navigate = make_tab_handler(app, label);
+  spec.on_title = [&app, label](const std::string& title) {
+    tab_title_changed(app, label, title);
+  };
+  HostResult added = app.host.add_child_webview(spec, active_tab_bounds(app));
+  if (!added.ok) {
+    desktop_log("open_tab failed to create the child web view: " + added.error);
+    return;
+  }
+  app.host.set_back_forward_gestures(label, true);
+  register_tab(app, label, url, "");
+}
+
+void register_tab(App& app, const std::string& label, const std::string& url,
+                  const std::string& title) {
+  {
+    std::lock_guard order_lock(app.tabs.order_mu);
+    auto& order = app.tabs.order;
+    if (std::find(order.begin(), order.end(), label) == order.end()) order.push_back(label);
+    {
+      std::lock_guard active_lock(app.tabs.active_mu);
+      app.tabs.active = label;
+    }
+    {
+      std::lock_guard metas_lock(app.tabs.metas_mu);
+      app.tabs.metas[label] = TabMeta{url, title};
+    }
+  }
+  layout(app);
+  push_tabs(app);
+}
+
+void activate_tab(App& app, const std::string& label) {
+  desktop_log("activate_tab " + label);
+  {
+    std::lock_guard lock(app.tabs.active_mu);
+    app.tabs.active = label;
+  }
+  layout(app);
+  push_tabs(app);
+}
+
+void close_tab(App& app, const std::string& label) {
+  desktop_log("close_tab " + label);
+  if (label == "main") return;
+  if (app.host.has_window("main") && app.host.has_webview(label)) app.host.close_webview(label);
+  {
+    std::lock_guard lock(app.tabs.metas_mu);
+    app.tabs.metas.erase(label);
+  }
+  {
+    std::lock_guard order_lock(app.tabs.order_mu);
+    auto& order = app.tabs.order;
+    order.erase(std::remove(order.begin(), order.end(), label), order.end());
+    std::lock_guard active_lock(app.tabs.active_mu);
+    if (app.tabs.active == label) app.tabs.active = order.empty() ? "main" : order.back();
+  }
+  layout(app);
+  push_tabs(app);
+}
+
+void tab_nav(App& app, const std::string& op) {
+  const char* script = op == "back"      ? "history.back();"
+                       : op == "forward" ? "history.forward();"
+                       : op == "reload"  ? "location.reload();"
+                                         : nullptr;
+  if (script == nullptr || !app.host.has_window("main")) return;
+  std::string active;
+  {
+    std::lock_guard lock(app.tabs.active_mu);
+    active = app.tabs.active;
+  }
+  // The main page and the profile tab are not navigated from the strip.
+  if (!active.starts_with("web-")) return;
+  eval_in(app, active, script);
+}
+
+std::string tabs_payload_json(Tabs& tabs) {
+  nlohmann::ordered_json order = nlohmann::ordered_json::array();
+  std::string active;
+  {
+    std::lock_guard order_lock(tabs.order_mu);
+    std::lock_guard metas_lock(tabs.metas_mu);
+    {
+      std::lock_guard active_lock(tabs.active_mu);
+      active = tabs.active;
+    }
+    for (const auto& label : tabs.order) {
+      auto it = tabs.metas.find(label);
+      const TabMeta meta = it == tabs.metas.end() ? TabMeta{} : it->second;
+      order.push_back({{"label", label}, {"title", meta.title}, {"url", meta.url}});
+    }
+  }
+  nlohmann::ordered_json payload = {{"order", std::move(order)}, {"active", active}};
+  // A URL from a page may carry bytes that are not UTF-8; replacing them keeps the strip working.
+  return payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void push_tabs(App& app) {
+  std::string json = tabs_payload_json(app.tabs);
+  if (!app.host.has_window("main")) return;
+  eval_main(app, set_tabs_script(json));
+}
+
+void tab_title_changed(App& app, const std::string& label, const std::string& title) {
+  // Single-page sites change their title on every route: deliver the profile again each time.
+  push_profile_to(app, label);
+  bool changed = false;
+  {
+    std::lock_guard lock(app.tabs.metas_mu);
+    auto it = app.tabs.metas.find(label);
+    if (it != app.tabs.metas.end() && it->second.title != title) {
+      it->second.title = title;
+      changed = true;
+    }
+  }
+  if (changed) push_tabs(app);
+}
+
+}  // namespace zindle

@@ -1,0 +1,36 @@
+// The tab registry's operations: opening, activating, closing and navigating tabs, and pushing
+// the registry to the strip in the main page.
+#pragma once
+
+#include <string>
+
+#include "main/app.h"
+
+namespace zindle {
+
+inline constexpr const char* TAB_USER_AGENT =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+    "Version/18.6 Safari/605.1.15";
+
+// Opens url in a new web tab and makes it active; a repeat of the same url within 800 ms is
+// dropped.
+void open_tab(App& app, const std::string& url);
+// Adds or updates a tab and makes it active.
+void register_tab(App& app, const std::string& label, const std::string& url,
+                  const std::string& title);
+// Makes label active, whether or not such a tab exists.
+void activate_tab(App& app, const std::string& label);
+// Closes a tab; "main" is never closed.
+void close_tab(App& app, const std::string& label);
+// "back", "forward" or "reload" in the active web tab; anything else is ignored.
+void tab_nav(App& app, const std::string& op);
+// Sends the registry to the strip in the main page.
+void push_tabs(App& app);
+// The strip payload as compact JSON: {"order":[{"label","title","url"},...],"active":label}.
+std::string tabs_payload_json(Tabs& tabs);
+// A web tab's document title changed.
+void tab_title_changed(App& app, const std::string& label, const std::string& title);
+// The tab's logical geometry under the strip, for a window of the given physical size and scale.
+Rect active_tab_bounds(App& app);
+
+}  // namespace zindle

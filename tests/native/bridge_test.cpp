@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "main/shell/bridge.h"
+#include "main/shell/callbacks.h"
+
+namespace zindle {
+namespace {
+
+using testing::AppFixture;
+
+struct BridgeTest : AppFixture {
+  // Opens one web tab showing `url` and returns its label.
+  std::string open(const std::string& url) {
+    EXPECT_FALSE(hook("main", service("action=open-tab&url=" + url)));
+    return "web-" + std::to_string(app.tabs.next_id.load() - 1);
+  }
+  size_t tab_count() {
+    std::lock_guard lock(app.tabs.order_mu);
+    return app.tabs.order.size();
+  }
+};
+
+TEST_F(BridgeTest, MainHandlerRoutesByPathHostAndAction) {
+  struct Case {
+    std::string url;
+    bool proceeds;
+    bool pushes_tabs;
+  };
+  const Case cases[] = {
+      {"https://svc.example/jobs?action=hello", true, false},          // ordinary page
+      {"https://svc.example/__desktop_hook__x?action=hello", true, false},
+      {"https://svc.example/__desktop_hook__?action=hello", false, true},
+      {"https://SVC.example:444/__desktop_hook__?action=hello", false, true},  // case, port
+      {"https://other.example/__desktop_hook__?action=hello", true, false},  // foreign host
+      {"https://a.svc.example/__desktop_hook__?action=hello", true, false},  // sub-domain
+      {"https://svc.example/__desktop_hook__?action=no-such-action", false, false},
+      {"https://svc.example/__desktop_hook__", false, false},              // no action
+      {"https://svc.example/__desktop_hook__?action=close-tab", false, false},  // no label
+      {"https://svc.example/__profile_hook__?action=hello", true, false},
+      {"not a url at all", true, false},
+  };
+  for (const auto& c : cases) {
+    host.clear_scripts();
+    EXPECT_EQ(hook("main", c.url), c.proceeds) << c.url;
+    bool pushed = last_script("main").empty() ? false : host.scripts("main").front().starts_with(
+                                                            "window.__zindleSetTabs");
+    EXPECT_EQ(pushed, c.pushes_tabs) << c.url;
+  }
+}
+
+TEST_F(BridgeTest, HelloPushesTheTabsThenTheProfile) {
+  host.data_dir = "";
+  EXPECT_FALSE(hook("main", service("action=hello")));
+  auto scripts = host.scripts("main");
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0],
+            "window.__zindleSetTabs && window.__zindleSetTabs({\"order\":[{\"label\":\"main\","
+            "\"title\":\"Zindle\",\"url\":\"https://svc.example\"}],\"active\":\"main\"});");
+  EXPECT_EQ(scripts[1], "window.__zindleSetProfile&&window.__zindleSetProfile({});");
+}
+
+TEST_F(BridgeTest, OpenTabIsAcceptedFromAnyHostButOtherActionsOnlyFromTheService) {
+  EXPECT_FALSE(hook("main", "https://a.svc.example/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fjobs.example%2F"));
+  EXPECT_EQ(tab_count(), 2u);
+  EXPECT_TRUE(hook("main", "https://a.svc.example/__desktop_hook__?action=close-tab&label=web-0"));
+  EXPECT_EQ(tab_count(), 2u);
+  EXPECT_FALSE(hook("main", service("action=close-tab&label=web-0")));
+  EXPECT_EQ(tab_count(), 1u);
+}
+
+TEST_F(BridgeTest, LastOfRepeatedFieldsWins) {
+  EXPECT_FALSE(hook("main", service("action=hello&action=open-tab&url=https%3A%2F%2Fjobs.example%2F")));
+  EXPECT_EQ(tab_count(), 2u);
+  auto meta = app.tabs.metas.at("web-0");
+  EXPECT_EQ(meta.url, "https://jobs.example/");
+}
+
+TEST_F(BridgeTest, TabPagesUseTabActionsFromAnyHostAndServiceActionsOnlyFromTheService) {
+  std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  for (const char* action : {"native", "ai-plan", "attach-get", "attach-meta"}) {
+    EXPECT_FALSE(hook(tab, std::string("https://jobs.example/__desktop_hook__?action=") + action))
+        << action;
+  }
+  // A foreign page in a tab cannot activate tabs; the service's own page in a tab can.
+  EXPECT_TRUE(hook(tab, "https://jobs.example/__desktop_hook__?action=activate-tab&label=main"));
+  EXPECT_EQ(app.tabs.active, tab);
+  EXPECT_FALSE(hook(tab, service("action=activate-tab&label=main")));
+  EXPECT_EQ(app.tabs.active, "main");
+  // ... and open-tab works from anywhere.
+  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fb.example%2F"));
+  EXPECT_EQ(tab_count(), 3u);
+}
+
+TEST_F(BridgeTest, OrdinaryTabNavigationDeliversTheProfileAfter700msButHooksDoNot) {
+  std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  host.clear_scripts();
+  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=native"));
+  app.workers.wait_idle();
+  EXPECT_TRUE(host.scripts(tab).empty());
+
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(hook(tab, "https://jobs.example/apply"));
+  EXPECT_TRUE(host.scripts(tab).empty());  // not before the delay
+  app.workers.wait_idle();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
+  auto scripts = host.scripts(tab);
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_TRUE(scripts[0].starts_with("if(!window.__ZINDLE_FILL__){")) << scripts[0].substr(0, 40);
+  EXPECT_TRUE(scripts[0].ends_with(
+      "}window.__zindleAiOn=false;window.__zindleSetProfile&&window.__zindleSetProfile({});"));
+}
+
+TEST_F(BridgeTest, DelayedDeliveryToAClosedTabIsDropped) {
+  std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  EXPECT_TRUE(hook(tab, "https://jobs.example/apply"));
+  EXPECT_FALSE(hook("main", service("action=close-tab&label=" + tab)));
+  app.workers.wait_idle();
+  EXPECT_FALSE(host.view(tab));
+}
+
+TEST_F(BridgeTest, ProfileHandlerOnlyTakesItsOwnPath) {
+  EXPECT_TRUE(profile_hook(app, "https://svc.example/__desktop_hook__?action=hello"));
+  EXPECT_FALSE(profile_hook(app, "https://svc.example/__profile_hook__?action=unknown"));
+  EXPECT_FALSE(profile_hook(app, "https://elsewhere.example/__profile_hook__?action=open-tab&url=x"));
+  EXPECT_EQ(tab_count(), 1u);
+  EXPECT_TRUE(profile_hook(app, "data:text/html,hello"));
+}
+
+TEST(HookUrl, PassesTheFragmentOnUndecoded) {
+  auto hook = parse_hook_url("https://svc.example/__desktop_hook__?action=native&id=7#%7B%22k%22%3A1%7D");
+  ASSERT_TRUE(hook);
+  EXPECT_EQ(hook->request.action(), "native");
+  EXPECT_EQ(*hook->request.field("id"), "7");
+  EXPECT_EQ(hook->request.fragment, "%7B%22k%22%3A1%7D");
+  EXPECT_EQ(hook->request.field("missing"), nullptr);
+}
+
+TEST(Callbacks, ScriptsAreExactlyThePageContract) {
+  const std::pair<std::string, std::string> cases[] = {
+      {set_tabs_script("{}"), "window.__zindleSetTabs && window.__zindleSetTabs({});"},
+      {set_profile_script("{\"a\":1}"),
+       "window.__zindleSetProfile&&window.__zindleSetProfile({\"a\":1});"},
+      {fill_push_script("B;", true, "{}"),
+       "if(!window.__ZINDLE_FILL__){B;}window.__zindleAiOn=true;"
+       "window.__zindleSetProfile&&window.__zindleSetProfile({});"},
+      {fill_push_script("B;", false, "[]"),
+       "if(!window.__ZINDLE_FILL__){B;}window.__zindleAiOn=false;"
+       "window.__zindleSetProfile&&window.__zindleSetProfile([]);"},
+      {profile_saved_script(true),
+       "window.__zindleProfileSaved && window.__zindleProfileSaved('ok');"},
+      {profile_saved_script(false),
+       "window.__zindleProfileSaved && window.__zindleProfileSaved('error');"},
+      {set_fullscreen_script(true),
+       "window.__zindleSetFullscreen && window.__zindleSetFullscreen(true);"},
+      {set_window_active_script(false),
+       "window.__zindleSetWindowActive && window.__zindleSetWindowActive(false);"},
+      {settings_script("{\"fill_ai\":true}"),
+       "window.__zindleSettings&&window.__zindleSettings({\"fill_ai\":true});"},
+      {settings_saved_script(false),
+       "window.__zindleSettingsSaved&&window.__zindleSettingsSaved('error');"},
+      {attach_script("{\"n\":\"a\xE2\x80\xA8\"}"),
+       "window.__zindleAttach&&window.__zindleAttach({\"n\":\"a\\u2028\"});"},
+      {attach_meta_script("[\"\xE2\x80\xA9\"]"),
+       "window.__zindleAttachMeta&&window.__zindleAttachMeta([\"\\u2029\"]);"},
+      {attach_data_script("{}"), "window.__zindleAttachData&&window.__zindleAttachData({});"},
+      {native_done_script(12, true, "\"clicked@3,4\""),
+       "window.__zindleNativeDone&&window.__zindleNativeDone(12,true,\"clicked@3,4\")"},
+      {ai_done_script(18446744073709551615ull, "{\"ok\":false}"),
+       "window.__zindleAiDone&&window.__zindleAiDone(18446744073709551615,{\"ok\":false})"},
+      {talks_push_script("{\"s\":\"\xE2\x80\xA8\"}"),
+       "window.__zindleTalksPush && window.__zindleTalksPush({\"s\":\"\\u2028\"});"},
+      {talks_need_login_script("https://careers.example/"),
+       "window.__zindleTalksNeedLogin && window.__zindleTalksNeedLogin('https://careers.example/');"},
+      {talks_login_done_script(),
+       "window.__zindleTalksLoginDone && window.__zindleTalksLoginDone();"},
+  };
+  for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
+TEST(Callbacks, OnlyTheLineSeparatorsAreEscaped) {
+  // Other three-byte characters starting with E2 80 (the dash, the ellipsis) stay as they are.
+  EXPECT_EQ(escape_line_separators("\xE2\x80\x94\xE2\x80\xA6\xE2\x80\xA8\xE2\x80"),
+            "\xE2\x80\x94\xE2\x80\xA6\\u2028\xE2\x80");
+}
+
+}  // namespace
+}  // namespace zindle

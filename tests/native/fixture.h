@@ -1,0 +1,39 @@
+// A running application on the fake host, with the main window created as at start-up.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/fake/fake_host.h"
+#include "main/app.h"
+#include "main/shell/startup.h"
+
+namespace zindle::testing {
+
+inline BuildConfig test_config() {
+  BuildConfig c;
+  c.base_url = "https://svc.example";
+  c.service_host = "svc.example";
+  return c;
+}
+
+struct AppFixture : ::testing::Test {
+  FakeHost host;
+  App app{host, test_config()};
+
+  void SetUp() override { ASSERT_TRUE(setup(app, std::nullopt).ok); }
+  void TearDown() override { app.workers.wait_idle(); }
+
+  // The page at this URL sends a hook: what the navigation handler of `label` decides.
+  bool hook(const std::string& label, const std::string& url) { return host.navigate(label, url); }
+  std::string service(const std::string& query) {
+    return "https://svc.example/__desktop_hook__?" + query;
+  }
+  std::string last_script(const std::string& label) {
+    auto s = host.scripts(label);
+    return s.empty() ? std::string() : s.back();
+  }
+};
+
+}  // namespace zindle::testing
