@@ -1,0 +1,17 @@
+// What every stand-in page shares: the bridge and event helpers, the look.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+// Page globals: bridge(fields) sends a hook through a hidden iframe the way
+// the client's own page scripts do; report(kind, data) posts an event;
+// watchViewport(extra) reports the viewport on load and after every resize.
+extern const char *const PAGE_COMMON_JS;
+
+// A whole document: `title` is escaped, the other parts are inserted as given.
+std::string html_page(const std::string &title, const std::string &style, const std::string &body,
+                      const std::string &script);
+
+}  // namespace standin

@@ -1,0 +1,154 @@
+// The service's website: the main page that the client shows in its main web
+// view, and the log-in that sets the session cookie the client reads.
+#include <httplib.h>
+
+#include "page_common.h"
+#include "shared.h"
+
+namespace standin {
+
+namespace {
+
+constexpr size_t MAX_USER_LEN = 40;
+
+const char *const MAIN_CSS = R"CSS(
+.site-head {
+  position: sticky; top: var(--zindle-strip, 0px); z-index: 10;
+  display: flex; align-items: center; gap: 16px;
+  background: #1f3b63; color: #fff; padding: 0 24px; height: 52px;
+}
+.site-head .logo { font-size: 18px; font-weight: 600; letter-spacing: 1px; }
+.site-head nav a { color: #dce6f5; margin-right: 14px; text-decoration: none; }
+#login-state { margin: 0 0 4px; }
+.debug { border-style: dashed; }
+.debug dt { float: left; width: 110px; color: #5f6368; }
+.debug dd { margin: 0 0 4px 110px; }
+)CSS";
+
+const char *const MAIN_JS = R"JS(
+const SET_TABS_LOG = [];
+window.__standinTabs = SET_TABS_LOG;
+
+function stripPresent() {
+  return document.documentElement.style.getPropertyValue('--zindle-strip') !== '';
+}
+
+function showTabs(payload) {
+  document.getElementById('tabs-count').textContent = String(SET_TABS_LOG.length);
+  document.getElementById('tabs-last').textContent = JSON.stringify(payload);
+}
+
+// Wrap, never replace: the client's strip script owns the real callback.
+(function wrapSetTabs() {
+  const previous = window.__zindleSetTabs;
+  window.__zindleSetTabs = function (payload) {
+    SET_TABS_LOG.push(payload);
+    showTabs(payload);
+    report('set-tabs', { payload, n: SET_TABS_LOG.length });
+    if (typeof previous === 'function') return previous.apply(this, arguments);
+  };
+})();
+
+function sendOpenTab(url) {
+  bridge({ action: 'open-tab', url });
+  report('open-tab-sent', { url });
+}
+
+document.getElementById('open-tab').addEventListener('click', (ev) => {
+  sendOpenTab(ev.currentTarget.dataset.url);
+});
+
+window.addEventListener('load', () => {
+  const strip = document.documentElement.style.getPropertyValue('--zindle-strip');
+  document.getElementById('strip-state').textContent = strip ? '已注入（' + strip + '）' : '未注入';
+  // Without the strip script nobody else asks for the tab payload.
+  if (!stripPresent()) {
+    bridge({ action: 'hello' });
+    report('hello-sent', {});
+  }
+});
+
+watchViewport(() => ({ strip: stripPresent() }));
+)JS";
+
+std::string main_page(const Shared &shared, const std::optional<std::string> &user) {
+    const std::string employer = shared.origin(shared.hosts.employer);
+    std::string body = R"(<header class="site-head"><span class="logo">Zindle</span><nav>)"
+                       R"(<a href="/">首页</a><a href="/login">登录</a></nav></header>
+<main>
+<section class="card">
+<h1>Zindle 求职助手</h1>
+<p id="login-state">)";
+    if (user) {
+        body += "已登录：<b id=\"login-user\">" + html_escape(*user) + "</b> · <a href=\"/logout\">退出登录</a>";
+    } else {
+        body += "未登录 · <a href=\"/login\">登录</a>";
+    }
+    body += R"(</p>
+<p class="muted">投递档案只保存在本机；在岗位页面点“一键填写”即可填表。</p>
+</section>
+<section class="card">
+<h2>推荐岗位</h2>
+<ul class="links">
+)";
+    for (const auto &job : employer_jobs()) {
+        body += "<li><a target=\"_blank\" href=\"" + html_escape(employer) + "/jobs/" + std::to_string(job.n) +
+                "\">" + html_escape(job.title) + " · " + html_escape(job.company) + "</a></li>\n";
+    }
+    body += "<li><a target=\"_blank\" href=\"" + html_escape(employer) + "/apply/basic\">网申表单：基本信息</a></li>\n";
+    body += "</ul>\n<p><button id=\"open-tab\" class=\"primary\" data-url=\"" + html_escape(employer) +
+            "/jobs/1\">在新标签打开岗位 1</button></p>\n</section>\n";
+    body += R"(<section class="card debug" id="standin-debug">
+<h2>调试信息</h2>
+<dl>
+<dt>标签栏脚本</dt><dd id="strip-state">检查中</dd>
+<dt>窗口大小</dt><dd id="standin-size">—</dd>
+<dt>标签推送次数</dt><dd id="tabs-count">0</dd>
+<dt>最后一次推送</dt><dd><pre id="tabs-last">（尚未收到）</pre></dd>
+</dl>
+</section>
+</main>)";
+    return html_page("Zindle", MAIN_CSS, body, MAIN_JS);
+}
+
+std::string login_page() {
+    const std::string body = R"(<main>
+<section class="card">
+<h1>登录 Zindle</h1>
+<form method="post" action="/login">
+<p><label>用户名 <input name="user" value="demo" autocomplete="username"></label></p>
+<p><label>密码 <input name="password" type="password" value="demo" autocomplete="current-password"></label></p>
+<p><button class="primary" type="submit">登录</button> <a href="/">返回首页</a></p>
+</form>
+</section>
+</main>)";
+    return html_page("登录 - Zindle", "", body, "");
+}
+
+}  // namespace
+
+void add_service_pages(httplib::Server &srv, Shared &shared) {
+    srv.Get("/", [&shared](const httplib::Request &req, httplib::Response &res) {
+        reply_html(res, main_page(shared, shared.service_sessions.user_of(cookie_value(req, "js_session"))));
+    });
+
+    srv.Get("/login", [](const httplib::Request &, httplib::Response &res) { reply_html(res, login_page()); });
+
+    srv.Post("/login", [&shared](const httplib::Request &req, httplib::Response &res) {
+        std::string user = req.get_param_value("user");
+        if (user.empty()) user = "demo";
+        user = utf8_prefix(user, MAX_USER_LEN);
+        const auto token = shared.service_sessions.create(user);
+        shared.log.append(shared.hosts.service, "login", {{"user", user}});
+        res.set_header("Set-Cookie", session_cookie(token));
+        res.set_redirect("/", 303);
+    });
+
+    srv.Get("/logout", [&shared](const httplib::Request &req, httplib::Response &res) {
+        shared.service_sessions.drop(cookie_value(req, "js_session"));
+        res.set_header("Set-Cookie", expired_session_cookie());
+        res.set_redirect("/", 303);
+    });
+}
+
+}  // namespace standin

@@ -1,0 +1,65 @@
+// Routes that exist only for tests, mounted on every site under /__standin/,
+// plus a catch for hook requests that a client let through to the network.
+#include <httplib.h>
+
+#include "shared.h"
+
+namespace standin {
+
+void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host) {
+    srv.Post("/__standin/event", [&shared, host](const httplib::Request &req, httplib::Response &res) {
+        auto body = parse_json(req.body);
+        if (!body || !body->is_object() || !body->contains("kind") || !(*body)["kind"].is_string() ||
+            (*body)["kind"].get<std::string>().empty()) {
+            reply_json(res, 400, {{"error", "body must be a JSON object with a non-empty kind"}});
+            return;
+        }
+        const auto kind = (*body)["kind"].get<std::string>();
+        body->erase("kind");
+        shared.log.append(host, kind, std::move(*body));
+        reply_json(res, 200, {{"ok", true}});
+    });
+
+    srv.Get("/__standin/events", [&shared](const httplib::Request &, httplib::Response &res) {
+        res.set_header("Cache-Control", "no-store");
+        reply_json(res, 200, shared.log.all());
+    });
+
+    srv.Post("/__standin/reset", [&shared](const httplib::Request &, httplib::Response &res) {
+        shared.log.clear();
+        shared.modes.clear();
+        {
+            std::lock_guard lock(shared.imports_mu);
+            shared.import_hash.clear();
+        }
+        reply_json(res, 200, {{"ok", true}});
+    });
+
+    srv.Get("/__standin/mode", [&shared](const httplib::Request &, httplib::Response &res) {
+        reply_json(res, 200, shared.modes.describe());
+    });
+
+    srv.Post("/__standin/mode", [&shared](const httplib::Request &req, httplib::Response &res) {
+        auto body = parse_json(req.body);
+        if (!body) {
+            reply_json(res, 400, {{"error", "body is not JSON"}});
+            return;
+        }
+        if (auto err = shared.modes.apply(*body)) {
+            reply_json(res, 400, {{"error", *err}});
+            return;
+        }
+        reply_json(res, 200, shared.modes.describe());
+    });
+
+    // A hook the client did not cancel reaches the site like any page load;
+    // logging it lets a test prove that the client refused to run it.
+    srv.Get("/__desktop_hook__", [&shared, host](const httplib::Request &req, httplib::Response &res) {
+        nlohmann::json fields = nlohmann::json::object();
+        for (const auto &[name, value] : req.params) fields[name] = value;  // last value wins
+        shared.log.append(host, "hook-reached", {{"fields", fields}});
+        res.status = 204;
+    });
+}
+
+}  // namespace standin
