@@ -1,0 +1,261 @@
+// The rule plan: for every field, whether to fill it, with which profile value, in
+// which form, and how to report it. Rather empty than wrong.
+import { isFreeTextQuestion } from './labels.js';
+import { resolveRef, present, isDateValue, deriveProfile, derivedLow, isPlainObject } from './profile.js';
+import { classifyField } from './classify.js';
+import { annotateFields } from './annotate.js';
+import { customMatch } from './custom.js';
+import {
+  canon, matchOption, synSameGroup, formatDate, mappedValue, matchDateOption,
+} from './values.js';
+import { hardRuleConflict } from './rules.js';
+import { countSegments } from './segments.js';
+
+export { hardRuleConflict } from './rules.js';
+export { countSegments } from './segments.js';
+
+const TEXT_KINDS = ['text', 'textarea'];
+const CHOICE_KINDS = ['native_select', 'radio', 'select_popup', 'cascader'];
+const FIXED_FORMAT_REFS = ['email', 'phone', 'idcard'];
+const CANON_EDU_RE = /^education\[0\]\.(school|major|degree|gpa)$/;
+
+// The attachment filler, when loaded, handles and reports file inputs itself.
+function attachFillerLoaded() {
+  return typeof globalThis !== 'undefined' && !!globalThis.__zindleAttachFill;
+}
+
+// The first education entry's school, major, degree and gpa are the person's own.
+export function canonRef(ref) {
+  if (typeof ref !== 'string') return ref;
+  const m = CANON_EDU_RE.exec(ref);
+  return m ? m[1] : ref;
+}
+
+const joinReason = (a, b) => (a && b ? `${a}；${b}` : a || b);
+
+function fallbackRef(ref, profile) {
+  if (present(resolveRef(profile, ref))) return ref;
+  const edu = CANON_EDU_RE.exec(ref);
+  if (edu && present(resolveRef(profile, edu[1]))) return edu[1];
+  // Awards, competitions and certificates often keep the full date under "year".
+  const dated = /^(.*\[\d+\])\.date$/.exec(ref);
+  if (dated && present(resolveRef(profile, `${dated[1]}.year`))) return `${dated[1]}.year`;
+  return ref;
+}
+
+function placeholderFormat(field) {
+  const ph = String(field.placeholder ?? '').trim();
+  if (field.splitDate === false && !['年', '月', '日'].includes(ph)) return null;
+  if (ph.includes('月') && !ph.includes('年') && !ph.includes('日')) return 'MM';
+  if (ph.includes('年') && !ph.includes('月') && !ph.includes('日')) return 'YYYY';
+  return null;
+}
+
+// The date format, first found: the field's group, the AI plan, a placeholder
+// hint, the page's own format of a date field.
+function dateFormatOf(field, aiFmt) {
+  if (field.dateFmt) return { fmt: field.dateFmt, from: 'group' };
+  if (aiFmt) return { fmt: aiFmt, from: 'ai' };
+  const hint = placeholderFormat(field);
+  if (hint) return { fmt: hint, from: 'placeholder' };
+  if (field.kind === 'date' && field.dateFormat) return { fmt: field.dateFormat, from: 'page' };
+  return null;
+}
+
+const knownOptions = (field) => (Array.isArray(field.options) && field.options.length > 0 ? field.options : null);
+
+// One field to null (neither filled nor listed) or { action, status }.
+export function planField(field, cls, profile, opts = {}) {
+  const p = deriveProfile(profile);
+  const f = field || {};
+  const c = cls || {};
+  const kind = f.kind || 'text';
+  if (kind === 'file' && attachFillerLoaded()) return null;
+  const status = { id: f.id, label: f.label ?? '', section: f.section || '', ref: c.ref ?? null, state: '', reason: '' };
+  if (c.scope === 'hidden' || f.hidden) return null;
+  const emptyState = f.required ? '需补充' : '未填';
+  const none = (state, reason) => ({ action: null, status: { ...status, state, reason } });
+
+  if (c.freeText || c.scope === 'question' || isFreeTextQuestion(f)) {
+    return { action: null, status: { ...status, ref: null, state: emptyState, reason: '待用户填写' } };
+  }
+  if (!c.ref) return none(emptyState, c.reason || '档案里没有对应项');
+
+  const ref = fallbackRef(c.ref, p);
+  status.ref = ref;
+  const value = resolveRef(p, ref);
+  if (!present(value)) return none(emptyState, `档案缺：${ref}`);
+
+  const viaAi = c.via === 'ai' || c.scope === 'ai';
+  const conflict = hardRuleConflict(f, ref, p);
+  if (conflict) return none('不确定', `${viaAi ? '与规则冲突：' : '拿不准：'}${conflict}，未填`);
+
+  let reason = '';
+  let df = dateFormatOf(f, opts.fmt);
+  if (df && df.from === 'ai' && formatDate(value, df.fmt) === null
+      && kind === 'date' && f.dateFormat && f.dateFormat !== df.fmt) {
+    df = { fmt: f.dateFormat, from: 'page' };
+    reason = `AI 要的日期格式档案给不出，按页面格式 ${f.dateFormat}`;
+  }
+  let transform = df ? `date:${df.fmt}` : undefined;
+  const mapped = mappedValue(value, transform);
+
+  const base = { source_ref: ref, transform, field: f, fieldId: f.id, confidence: c.confidence };
+  if (viaAi) base.via = 'ai';
+  let action = null;
+  let synonymOption = false;
+
+  if (TEXT_KINDS.includes(kind) || (kind === 'date' && f.typeable)) {
+    if (mapped === null) return none('不确定', '日期格式无法映射');
+    action = { ...base, op: 'fill', value: mapped };
+  } else if (CHOICE_KINDS.includes(kind) || kind === 'date') {
+    const options = knownOptions(f);
+    let chosen = null;
+    let optionMap;
+    let dateAdaptive = false;
+    const mapCanon = mapped === null ? null : canon(ref, mapped);
+    const fromMap = opts.map && mapCanon !== null && Object.prototype.hasOwnProperty.call(opts.map, mapCanon)
+      ? opts.map[mapCanon] : undefined;
+    if (typeof fromMap === 'string' && (!options || options.some((o) => String(o).trim() === fromMap.trim()))) {
+      chosen = fromMap;
+      optionMap = opts.map;
+    } else if (isDateValue(value) && kind !== 'radio' && kind !== 'native_select') {
+      const want = mapped ?? String(value);
+      chosen = options ? matchDateOption(want, options) : null;
+      if (chosen === null) {
+        chosen = want;
+        dateAdaptive = true;
+        // The picker is read and driven by its own parts; the raw value needs no transform.
+        if (mapped === null) transform = undefined;
+      }
+    } else {
+      if (mapped === null) return none('不确定', '日期格式无法映射');
+      if (!options) {
+        chosen = mapped;
+      } else {
+        const m = matchOption(ref, mapped, options);
+        if (!m) return none('不确定', `选项里找不到「${mapped}」的对应项`);
+        chosen = m.option;
+        synonymOption = m.low;
+      }
+    }
+    if (mapped !== null && String(chosen).trim() !== mapped.trim() && synSameGroup(ref, mapped, chosen)) {
+      synonymOption = true;
+    }
+    action = { ...base, transform, op: 'select', value: chosen, kind };
+    if (dateAdaptive) action.dateAdaptive = true;
+    if (optionMap) action.optionMap = optionMap;
+  } else if (kind === 'file') {
+    return none(emptyState, '附件请手动上传');
+  } else if (kind === 'checkbox') {
+    return none(emptyState, '勾选项请本人确认');
+  } else {
+    return none('未填', `控件类型未支持：${kind}`);
+  }
+  if (action.transform === undefined) delete action.transform;
+
+  let state = '待执行';
+  if (c.confidence === 'low' && !c.customSyn) {
+    // Only formats the executor checks after filling may rest on a placeholder alone.
+    if (!FIXED_FORMAT_REFS.includes(ref)) {
+      return none('不确定', joinReason('拿不准：只靠 placeholder/属性匹配，未填', c.note || ''));
+    }
+    state = '不确定';
+    reason = joinReason(reason, '只靠 placeholder/属性匹配（格式会回读核对），请核对');
+  }
+  reason = joinReason(reason, c.note || '');
+
+  const marks = [];
+  if (c.customSyn) marks.push(`按自定义条目「${c.customName ?? ''}」同义匹配，请核对`);
+  if (derivedLow(ref, p)) {
+    marks.push(ref === 'nationality' ? '由身份证推断为「中国」，请核对' : '取最高学历段的毕业时间，请核对');
+  }
+  if (synonymOption) marks.push('按同义说法匹配选项，请核对');
+  const out = { ...status, state, reason };
+  if (marks.length) {
+    for (const m of marks) out.reason = joinReason(out.reason, m);
+    out.confidence = 'low';
+    action.confidence = 'low';
+  }
+  return { action, status: out };
+}
+
+// Entries the page lacks, one "add_entry" per missing profile entry.
+function planAdds(fields, profile, page) {
+  const entries = isPlainObject(page?.entries) ? page.entries : {};
+  const buttons = isPlainObject(page?.addButtons) ? page.addButtons : {};
+  const actions = [];
+  for (const list of Object.keys(entries)) {
+    const btn = buttons[list];
+    if (!btn) continue;
+    let have = Number(entries[list]) || 0;
+    if (!btn.icon && (btn.sec || btn.afterId)) {
+      const where = `${btn.sec ?? ''} ${btn.text ?? ''}`;
+      // Work experience is no internship, and a language section holds no other list.
+      if (list === 'internships' && /工作|work/i.test(where) && !/实习|intern/i.test(where)) continue;
+      if (list !== 'languages' && /语言|外语|英语|language/i.test(where) && !/证书|资格|certificate/i.test(where)) continue;
+      have = countSegments(fields, btn, buttons, list);
+      // An unknown count adds nothing: rather too few entries than a blank one.
+      if (have === null) continue;
+    }
+    const wanted = Array.isArray(profile?.[list]) ? profile[list].length : 0;
+    for (let i = have; i < wanted; i++) {
+      actions.push({ op: 'add_entry', source_ref: `${list}[${i}]`, target: btn, list });
+    }
+  }
+  return actions;
+}
+
+function withCustomEntry(field, cls, profile) {
+  if (cls.freeText || cls.scope === 'question' || cls.scope === 'hidden' || field.hidden) return cls;
+  if (cls.ref && present(resolveRef(profile, cls.ref))) return cls;
+  const m = customMatch(field, profile);
+  if (!m) return cls;
+  const out = { ...cls, ref: m.ref, confidence: m.confidence, scope: 'custom', customName: m.name };
+  if (m.confidence === 'low') out.customSyn = true;
+  return out;
+}
+
+// The rule plan for a scanned page.
+export function buildPlan(fields, profile, page) {
+  const p = deriveProfile(profile);
+  const list = Array.isArray(fields) ? fields.filter(Boolean) : [];
+  const actions = planAdds(list, p, page);
+  const status = [];
+  for (const field of annotateFields(list)) {
+    if (field.kind === 'file' && attachFillerLoaded()) continue;
+    const cls = withCustomEntry(field, classifyField(field), p);
+    const planned = planField(field, cls, p);
+    if (!planned) continue;
+    if (planned.action) actions.push(planned.action);
+    status.push(planned.status);
+  }
+  return dedupeSameSection({ actions, status });
+}
+
+const DEDUPE_REASON = '同一档案项已填到同分区的另一个字段，未填';
+
+// One profile value goes into one field of a section; later rivals stay empty.
+export function dedupeSameSection(plan) {
+  const actions = Array.isArray(plan?.actions) ? plan.actions : [];
+  const status = Array.isArray(plan?.status) ? plan.status : [];
+  const seen = new Set();
+  const losers = new Set();
+  const kept = actions.filter((a) => {
+    if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return true;
+    const key = JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '']);
+    if (!seen.has(key)) {
+      seen.add(key);
+      return true;
+    }
+    losers.add(a.fieldId);
+    return false;
+  });
+  if (losers.size === 0) return { ...plan, actions: kept, status };
+  return {
+    ...plan,
+    actions: kept,
+    status: status.map((row) => (row && losers.has(row.id)
+      ? { ...row, state: '不确定', reason: DEDUPE_REASON } : row)),
+  };
+}
