@@ -33,6 +33,7 @@ function hookButton(id, fields) {
 }
 
 hookButton('close-tab', () => ({ action: 'close-tab', label: PARAMS.get('label') || '' }));
+if (PARAMS.get('label')) document.getElementById('close-tab').textContent = '发送 close-tab（' + PARAMS.get('label') + '）';
 hookButton('open-tab', () => ({ action: 'open-tab', url: new URL(document.getElementById('open-tab').dataset.url, location.href).href }));
 
 const popup = document.getElementById('window-open');

@@ -1,0 +1,128 @@
+// The stand-in's own page scripts in Debian's chromium: the main page's bridge
+// and tab-payload recorder, and the employer pages' hook buttons and viewport
+// events. Runs the built zindle_standin (path in ZINDLE_STANDIN) on a free port.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { chromium } from 'playwright-core';
+
+const CHROMIUM_ARGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run',
+];
+const HOSTS = { service: '127.0.0.41', employer: '127.0.0.42', careers: '127.0.0.43' };
+
+function startStandin() {
+  const bin = process.env.ZINDLE_STANDIN;
+  assert.ok(bin, 'ZINDLE_STANDIN must name the built zindle_standin');
+  const child = spawn(bin, [
+    '--host-service', HOSTS.service, '--host-employer', HOSTS.employer,
+    '--host-careers', HOSTS.careers, '--port', '0',
+  ], { stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (d) => { out += d; check(); });
+    child.stderr.on('data', (d) => { err += d; check(); });
+    child.on('exit', (code) => reject(new Error(`zindle_standin exited ${code}: ${err}`)));
+    function check() {
+      const port = /service http:\/\/[^:]+:(\d+)\//.exec(err);
+      if (out.includes('standin ready\n') && port) resolve({ child, port: Number(port[1]) });
+    }
+  });
+}
+
+// A stand-in for the client's strip script: globals first, the property once
+// the root element exists (it may not at document start).
+const FAKE_STRIP = () => {
+  window.stripGot = [];
+  window.__zindleSetTabs = (p) => { window.stripGot.push(p); };
+  const mark = () => document.documentElement.style.setProperty('--zindle-strip', '42px');
+  if (document.documentElement) mark();
+  else new MutationObserver((_, o) => { if (document.documentElement) { mark(); o.disconnect(); } })
+    .observe(document, { childList: true });
+};
+
+const PAYLOAD = { order: [{ label: 'main', title: 'Zindle', url: 'x' }, { label: 'web-0', title: '', url: 'y' }], active: 'web-0' };
+
+describe('stand-in pages', () => {
+  let browser, standin, base;
+  const origin = (host) => `http://${host}:${standin.port}`;
+  const events = async () => (await fetch(base + '/__standin/events')).json();
+  const waitForEvents = async (pred, what) => {
+    for (let i = 0; i < 100; i += 1) {
+      const all = await events();
+      if (pred(all)) return all;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.fail(`timed out waiting for ${what}: ${JSON.stringify(await events())}`);
+  };
+  const kinds = (all) => all.map((e) => e.kind);
+
+  before(async () => {
+    standin = await startStandin();
+    base = origin(HOSTS.service);
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  });
+  after(async () => {
+    await browser?.close();
+    standin?.child.removeAllListeners('exit');
+    standin?.child.kill('SIGTERM');
+  });
+
+  const freshPage = async (init) => {
+    await fetch(base + '/__standin/reset', { method: 'POST' });
+    const page = await browser.newPage({ viewport: { width: 1280, height: 840 } });
+    if (init) await page.addInitScript(init);
+    return page;
+  };
+
+  it('main page wraps the strip callback, records payloads and leaves hello to the strip', async () => {
+    const page = await freshPage(FAKE_STRIP);
+    await page.goto(base + '/');
+    await page.evaluate((p) => window.__zindleSetTabs && window.__zindleSetTabs(p), PAYLOAD);
+    const all = await waitForEvents((a) => kinds(a).includes('set-tabs'), 'set-tabs');
+    assert.deepEqual(await page.evaluate(() => window.stripGot), [PAYLOAD], 'the strip still gets the payload');
+    assert.deepEqual(await page.evaluate(() => window.__standinTabs), [PAYLOAD]);
+    assert.deepEqual(JSON.parse(await page.textContent('#tabs-last')), PAYLOAD);
+    assert.deepEqual(all.find((e) => e.kind === 'set-tabs').data, { payload: PAYLOAD, n: 1 });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).paddingTop), '42px');
+    assert.ok(!kinds(all).includes('hello-sent') && !kinds(all).includes('hook-reached'), JSON.stringify(all));
+    await page.close();
+  });
+
+  it('main page without a strip sends hello through a hidden frame that goes after 3 s', async () => {
+    const page = await freshPage();
+    await page.goto(base + '/');
+    const all = await waitForEvents((a) => kinds(a).includes('hook-reached'), 'hello hook');
+    assert.deepEqual(all.find((e) => e.kind === 'hook-reached').data.fields, { action: 'hello' });
+    const frames = await page.evaluate(() => [...document.querySelectorAll('iframe')]
+      .map((f) => [f.getAttribute('src'), f.style.display, f.parentNode === document.documentElement]));
+    assert.deepEqual(frames, [['/__desktop_hook__?action=hello', 'none', true]]);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).paddingTop), '0px');
+    await page.waitForFunction(() => document.querySelectorAll('iframe').length === 0, null, { timeout: 4500 });
+    await page.close();
+  });
+
+  it('employer page reports its viewport and title, and sends the label it was given', async () => {
+    const page = await freshPage();
+    await page.goto(origin(HOSTS.employer) + '/jobs/2?label=web-7');
+    await waitForEvents((a) => a.some((e) => e.kind === 'viewport' && e.data.why === 'load'), 'load viewport');
+    await page.setViewportSize({ width: 960, height: 598 });
+    await page.click('#close-tab');
+    await page.click('#open-tab');
+    const all = await waitForEvents((a) => a.filter((e) => e.kind === 'hook-reached').length === 2
+      && a.some((e) => e.kind === 'viewport' && e.data.why === 'resize'), 'hooks and resize');
+    const title = await page.title();
+    const views = all.filter((e) => e.kind === 'viewport').map((e) => [e.host, e.data.why, e.data.w, e.data.h, e.data.title]);
+    assert.deepEqual(views, [
+      [HOSTS.employer, 'load', 1280, 840, title],
+      [HOSTS.employer, 'resize', 960, 598, title],
+    ]);
+    assert.deepEqual(all.filter((e) => e.kind === 'hook-reached').map((e) => e.data.fields), [
+      { action: 'close-tab', label: 'web-7' },
+      { action: 'open-tab', url: origin(HOSTS.employer) + '/jobs/3' },
+    ]);
+    await page.close();
+  });
+});
