@@ -35,3 +35,8 @@ function listen(type, commandOf) {
 
 listen('keydown', keyCommand);
 listen('mousedown', buttonCommand);
+// Engines also step through history when a side button is released; the press has already
+// done it, so the release must not do it a second time.
+document.addEventListener('mouseup', (e) => {
+  if (buttonCommand(e)) e.preventDefault();
+}, true);
