@@ -66,7 +66,10 @@ const knownOptions = (field) => (Array.isArray(field.options) && field.options.l
 
 // One field to null (neither filled nor listed) or { action, status }.
 export function planField(field, cls, profile, opts = {}) {
-  const p = deriveProfile(profile);
+  return planDerived(field, cls, deriveProfile(profile), opts || {});
+}
+
+function planDerived(field, cls, p, opts) {
   const f = field || {};
   const c = cls || {};
   const kind = f.kind || 'text';
@@ -225,7 +228,7 @@ export function buildPlan(fields, profile, page) {
   for (const field of annotateFields(list)) {
     if (field.kind === 'file' && attachFillerLoaded()) continue;
     const cls = withCustomEntry(field, classifyField(field), p);
-    const planned = planField(field, cls, p);
+    const planned = planDerived(field, cls, p, {});
     if (!planned) continue;
     if (planned.action) actions.push(planned.action);
     status.push(planned.status);
