@@ -5,9 +5,8 @@ import { resolveRef, present, isDateValue, deriveProfile, derivedLow, isPlainObj
 import { classifyField } from './classify.js';
 import { annotateFields } from './annotate.js';
 import { customMatch } from './custom.js';
-import {
-  canon, matchOption, synSameGroup, formatDate, mappedValue, matchDateOption,
-} from './values.js';
+import { canon, matchOption, synSameGroup } from './values.js';
+import { formatDate, mappedValue, matchDateOption } from './dates.js';
 import { hardRuleConflict } from './rules.js';
 import { countSegments } from './segments.js';
 

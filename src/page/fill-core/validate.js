@@ -3,7 +3,8 @@
 import { isFreeTextQuestion } from './labels.js';
 import { resolveRef, present, isDateValue, deriveProfile, isPlainObject, leafKey } from './profile.js';
 import { VALUE_HINTS } from './schema.js';
-import { canon, matchOption, mappedValue, matchDateOption, formatDate } from './values.js';
+import { canon, matchOption } from './values.js';
+import { mappedValue, matchDateOption, formatDate } from './dates.js';
 import { isAreaCodeLabel } from './rules.js';
 
 // Adding, saving, cancelling or deleting one entry of a list is part of filling.

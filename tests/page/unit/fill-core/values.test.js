@@ -1,9 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  synNorm, synGroupOf, synSameGroup, canon, matchOption, hintMatch, formatDate, dateNumEquiv,
-  matchDateOption, uninformative, mappedValue,
+  synNorm, synGroupOf, synSameGroup, canon, matchOption, hintMatch, uninformative,
 } from '../../../../src/page/fill-core/values.js';
+import {
+  formatDate, dateNumEquiv, matchDateOption, mappedValue,
+} from '../../../../src/page/fill-core/dates.js';
 
 test('synNorm ignores width, case, blanks and joining marks', () => {
   for (const t of ['CET-6', 'ＣＥＴ６', 'cet 6', 'C.E.T_6', '（CET）6']) assert.equal(synNorm(t), 'cet6', t);
