@@ -1,6 +1,5 @@
-// Mapping a profile value onto what a page offers: option texts that mean the same
-// thing, and dates in the page's own format. Anything not provably the same value
-// maps to nothing.
+// Mapping a profile value onto the options a page offers: texts that mean the same
+// thing. Anything not provably the same value maps to nothing.
 import { VALUE_HINTS, SYN_GROUPS } from './schema.js';
 import { leafKey } from './profile.js';
 
