@@ -5,10 +5,18 @@ import * as profile from './profile.js';
 import * as custom from './custom.js';
 import * as classify from './classify.js';
 import * as annotate from './annotate.js';
+import * as dates from './dates.js';
+import * as values from './values.js';
+import * as segments from './segments.js';
+import * as rules from './rules.js';
+import * as plan from './plan.js';
+import * as validate from './validate.js';
+import * as review from './review.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
 // Assigned afresh on every evaluation, so a re-injected bundle never keeps a stale core.
-root.__zindleCore = ({
+root.__zindleCore = {
   ...schema, ...labels, ...profile, ...custom, ...classify, ...annotate,
-});
+  ...dates, ...values, ...segments, ...rules, ...plan, ...validate, ...review,
+};

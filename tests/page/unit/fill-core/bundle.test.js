@@ -21,7 +21,14 @@ const PUBLISHED = [
   'customNorm', 'customMatch', 'deriveProfile', 'derivedLow', 'annotateFields', 'isDateValue',
   'norm', 'isDateish', 'isOtherPersonLabel', 'isNumberingLabel', 'excluded', 'sectionListOf',
   'SECTIONS', 'VALUE_HINTS', 'SYN_GROUPS', 'FIXED_KEYS', 'CUSTOM_SYN', 'SELF_KEYS', 'PERSON_LISTS',
+  'buildPlan', 'planField', 'hardRuleConflict', 'countSegments', 'dedupeSameSection', 'canonRef',
+  'synNorm', 'synSameGroup', 'canon', 'matchOption', 'hintMatch', 'formatDate', 'dateNumEquiv',
+  'matchDateOption', 'uninformative', 'isSubmitLike', 'isDropdownLike', 'validateAction',
+  'readBackMatches', 'formatCheck', 'reviewSummary', 'COLORS',
 ];
+
+// Objects made inside the context carry its prototypes; compare them as plain data.
+const local = (v) => JSON.parse(JSON.stringify(v));
 
 function evaluate(source, context = vm.createContext({})) {
   vm.runInContext(source, context, { filename: bundlePath });
@@ -93,4 +100,27 @@ test('the published core classifies, annotates, resolves and derives', () => {
   assert.equal(core.present(0), true);
   assert.equal(core.isDateValue('2020年9月'), true);
   assert.deepEqual(Object.keys(core.SECTIONS).slice(0, 3), ['family', 'emergency', 'education']);
+});
+
+test('the published core plans, guards and sums up a small form', () => {
+  const core = evaluate(loadSource()).__zindleCore;
+  assert.deepEqual(local(core.matchOption('degree', '硕士', ['博士研究生', '硕士研究生', '本科'])), { option: '硕士研究生', low: true });
+  assert.equal(core.matchOption('degree', '硕士', ['博士研究生', '本科']), null);
+  assert.equal(core.formatDate('2020-09', 'YYYY-MM-DD'), null);
+  assert.equal(core.isSubmitLike({ text: '+ 添加' }), false);
+  assert.equal(core.isSubmitLike({ text: '保存并下一步' }), true);
+
+  const fields = [
+    { id: 'a', label: '姓名', placeholder: '', section: '', kind: 'text' },
+    { id: 'b', label: '学历', placeholder: '', section: '', kind: 'native_select', options: ['博士研究生', '硕士研究生', '本科'] },
+    { id: 'c', label: '为什么选择我们', placeholder: '', section: '', kind: 'textarea', required: true },
+  ];
+  const profile = { name: '张三', degree: '硕士' };
+  const plan = core.buildPlan(fields, profile, { entries: {}, addButtons: {}, buttons: [] });
+  assert.deepEqual(local(plan.actions.map((a) => [a.op, a.source_ref, a.value])), [['fill', 'name', '张三'], ['select', 'degree', '硕士研究生']]);
+  assert.deepEqual(local(plan.actions.map((a) => core.validateAction(a, profile).ok)), [true, true]);
+  assert.equal(core.validateAction({ ...plan.actions[0], value: '张四' }, profile).reason, 'value-not-from-source');
+
+  const summary = core.reviewSummary(plan.status, [{ fieldId: 'a', op: 'fill', ok: true, method: 'js' }]);
+  assert.deepEqual(local(summary.counts), { 已填: 1, 未填: 0, 需补充: 1, 不确定: 1 });
 });
