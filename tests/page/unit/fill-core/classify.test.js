@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { classifyField, bestKey } from '../../../../src/page/fill-core/classify.js';
-import { isFreeTextQuestion, excluded } from '../../../../src/page/fill-core/labels.js';
+import { isFreeTextQuestion, excluded, sectionListOf } from '../../../../src/page/fill-core/labels.js';
 import { SELF_KEYS } from '../../../../src/page/fill-core/schema.js';
 
 const text = (label, extra = {}) => ({ id: 'f', label, placeholder: '', section: '', kind: 'text', ...extra });
@@ -96,6 +96,24 @@ test('inside a list section a label answers from that entry, never from the pers
     [{ label: '证书名称', section: '资格证书', entryIndex: 1 }, ['certificates[1].name', 'high', 'certificates']],
   ];
   for (const [f, want] of cases) assert.deepEqual(pick(classifyField(text(f.label, f))), want, f.label);
+});
+
+test('a section title belongs to the first list whose words it contains', () => {
+  const cases = [
+    ['家庭成员信息', 'family'],
+    ['紧急联系人', 'emergency'],
+    ['EDUCATION', 'education'],
+    ['实习项目', 'internships'],
+    ['工作经历', 'internships'],
+    ['项目经历', 'projects'],
+    ['证书与奖项', 'awards'],
+    ['资格证书', 'certificates'],
+    ['推荐人信息', 'references'],
+    ['基本信息', null],
+    ['', null],
+    [undefined, null],
+  ];
+  for (const [title, list] of cases) assert.equal(sectionListOf(title), list, title);
 });
 
 test('a date group role turns the entry key into start or end', () => {
