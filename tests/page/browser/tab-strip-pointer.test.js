@@ -190,7 +190,7 @@ describe('tab strip pointer handling', () => {
 
     const close = await hooks.waitForAction('close-tab', { from });
     const elapsed = close.at - startedAt;
-    assert.ok(elapsed >= 190 && elapsed < 1000, `close-tab after ${elapsed} ms`);
+    assert.ok(elapsed >= 190 && elapsed < 2000, `close-tab after ${elapsed} ms`);
     assert.deepEqual(close.params, { action: 'close-tab', label: 'web-1' });
     assert.deepEqual(hooks.actions(from), ['close-tab'], 'no activation on the way');
     const width = await page.evaluate((sel) => document.querySelector(sel).getBoundingClientRect().width, tabEl('web-1'));

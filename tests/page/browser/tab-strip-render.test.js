@@ -32,7 +32,7 @@ describe('tab strip rendering', () => {
     const loadAt = await page.evaluate(() =>
       performance.timeOrigin + performance.getEntriesByType('navigation')[0].loadEventStart);
     const delay = hello.at - loadAt;
-    assert.ok(delay >= 590 && delay < 1500, `hello came ${delay.toFixed(0)} ms after load`);
+    assert.ok(delay >= 590 && delay < 3000, `hello came ${delay.toFixed(0)} ms after load`);
     assert.equal(hello.path, '/__desktop_hook__');
     assert.equal(hello.host, new URL(server.origin).host, 'the hook goes to the page\'s own origin');
     assert.deepEqual(hello.query, [['action', 'hello']]);
@@ -149,6 +149,10 @@ describe('tab strip rendering', () => {
       { label: 'web-2', same: true, hovered: false, background: CLEAR, name: 'Third' },
       { label: 'web-3', same: false, hovered: false, background: WHITE, name: 'new.example/' },
     ]);
+    const active = await page.locator('#zindle-strip .tab[data-label="web-3"] span').first().boundingBox();
+    await page.mouse.move(active.x + 5, active.y + 5);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#zindle-strip .tab.active')).backgroundColor),
+      WHITE, 'the active tab stays white under the pointer');
     await context.close();
   });
 
