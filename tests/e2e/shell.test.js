@@ -1,0 +1,89 @@
+// The program on the stand-in: the bridge, tabs and layout as a user meets them.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import {
+  startDisplay, startStandin, startApp, resetStandin, events, waitFor, waitForEvent, sendHook,
+  windowGeometry, screenshot, pixel, SERVICE, EMPLOYER,
+} from './harness.js';
+
+let display, standin, app;
+
+before(async () => {
+  display = await startDisplay();
+  standin = await startStandin();
+  await resetStandin();
+  app = await startApp(display.display);
+});
+
+after(async () => {
+  await app?.stop();
+  standin?.stop();
+  display?.stop();
+});
+
+const lastTabs = async () => (await events()).filter((e) => e.kind === 'set-tabs').at(-1)?.data.payload;
+const viewport = (host, pathPrefix) => async () => (await events()).filter(
+  (e) => e.kind === 'viewport' && e.host.startsWith(host) && e.data.path.startsWith(pathPrefix)).at(-1)?.data;
+
+test('the main page says hello and receives the tab payload', async () => {
+  const ev = await waitForEvent('the first tab payload', (e) => e.kind === 'set-tabs');
+  assert.deepEqual(ev.data.payload, {
+    order: [{ label: 'main', title: 'Zindle', url: SERVICE }],
+    active: 'main',
+  });
+});
+
+test('open-tab from the main page shows the employer page under the 42-pixel strip', async () => {
+  await sendHook(SERVICE, '/', { action: 'open-tab', url: `${EMPLOYER}/jobs/1` });
+  await app.waitForLine(/^\[desktop\] open_tab http:\/\/127\.0\.0\.2:18480\/jobs\/1$/);
+  const tab = await waitFor('the employer page at full size', async () => {
+    const v = await viewport('127.0.0.2', '/jobs/1')();
+    return v && v.w === 1280 && v.h === 798 ? v : null;
+  });
+  assert.equal(tab.w, 1280);
+  await waitFor('the main view cut down to the strip', async () => (await viewport('127.0.0.1', '/')())?.h === 42);
+  const payload = await waitFor('a payload with the tab active', async () => {
+    const p = await lastTabs();
+    return p?.active === 'web-0' ? p : null;
+  });
+  assert.deepEqual(payload.order.map((t) => t.label), ['main', 'web-0']);
+
+  // What the user sees: the strip's bar at the top, the employer page right under it.
+  const win = await windowGeometry(display.display);
+  assert.deepEqual([win.width, win.height], [1280, 840]);
+  const shot = screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-open-tab.png'));
+  const below = pixel(shot, win.x + 640, win.y + 42 + 300);
+  const employerBackground = [255, 248, 230];
+  assert.deepEqual(below, employerBackground, `pixel under the strip is ${below}`);
+});
+
+test('a close-tab from a page on another host is not executed while its open-tab is', async () => {
+  const before = app.desktopLines().length;
+  await sendHook(EMPLOYER, '/jobs/1', { action: 'close-tab', label: 'web-0' });
+  // The navigation is let through: the employer's server sees the request itself.
+  await waitForEvent('the uncancelled hook', (e) => e.kind === 'hook-reached' && e.data.fields.action === 'close-tab');
+  assert.ok(!app.desktopLines().slice(before).some((l) => l.startsWith('[desktop] close_tab')));
+
+  await sendHook(EMPLOYER, '/jobs/1', { action: 'open-tab', url: `${EMPLOYER}/jobs/2` });
+  await app.waitForLine(/^\[desktop\] open_tab http:\/\/127\.0\.0\.2:18480\/jobs\/2$/);
+  await waitFor('the new tab active', async () => (await lastTabs())?.active === 'web-1');
+});
+
+test('closing the active tab activates the last tab in the strip', async () => {
+  await sendHook(SERVICE, '/', { action: 'open-tab', url: `${EMPLOYER}/jobs/3` });
+  await waitFor('three web tabs', async () => (await lastTabs())?.order.length === 4);
+  await sendHook(SERVICE, '/', { action: 'activate-tab', label: 'web-0' });
+  await waitFor('web-0 active', async () => (await lastTabs())?.active === 'web-0');
+  await sendHook(SERVICE, '/', { action: 'close-tab', label: 'web-0' });
+  await app.waitForLine(/^\[desktop\] close_tab web-0$/);
+  const payload = await waitFor('the payload after closing', async () => {
+    const p = await lastTabs();
+    return p && p.order.length === 3 ? p : null;
+  });
+  assert.deepEqual(payload.order.map((t) => t.label), ['main', 'web-1', 'web-2']);
+  assert.equal(payload.active, 'web-2');
+  // The employer page that is now shown is laid out under the strip again.
+  await waitFor('web-2 at full size', async () => (await viewport('127.0.0.2', '/jobs/3')())?.h === 798);
+});
