@@ -5,6 +5,7 @@ import {
 } from '../../../../src/page/fill-core/plan.js';
 import { annotateFields } from '../../../../src/page/fill-core/annotate.js';
 import { classifyField } from '../../../../src/page/fill-core/classify.js';
+import { validateAction } from '../../../../src/page/fill-core/validate.js';
 
 const F = (label, extra = {}) => ({ id: 'w1', label, placeholder: '', section: '', kind: 'text', ...extra });
 const C = (ref, extra = {}) => ({ ref, confidence: 'high', scope: 'self', freeText: false, ...extra });
@@ -284,4 +285,35 @@ test('canonRef folds the first education entry into the single keys', () => {
     ['education[0].start', 'education[0].start'], ['school', 'school'], [null, null],
   ];
   for (const [ref, want] of cases) assert.equal(canonRef(ref), want, String(ref));
+});
+
+test('every action the planner makes passes step validation', () => {
+  const profile = {
+    ...PROFILE,
+    custom: [{ name: '驾照', value: 'C1' }],
+    internships: [{ company: 'A', start: '2021-07' }],
+  };
+  const fields = [
+    F('姓名', { id: 'f1' }),
+    F('', { id: 'f2', placeholder: '手机号' }),
+    F('最高学历', { id: 'f3', kind: 'native_select', options: ['博士研究生', '硕士研究生'] }),
+    F('英语等级', { id: 'f4', kind: 'select_popup', options: ['大学英语四级', '大学英语六级'] }),
+    F('国籍', { id: 'f5', kind: 'select_popup' }),
+    F('出生年月', { id: 'f6', kind: 'select_popup', options: ['1999年', '2000年'] }),
+    F('出生日期', { id: 'f7', kind: 'date', typeable: true, dateFormat: 'YYYY年M月D日' }),
+    F('驾驶证', { id: 'f8' }),
+    F('公司', { id: 'f9', section: '实习经历' }),
+    F('开始时间', { id: 'f10', section: '实习经历', kind: 'date', dateFmt: 'D' }),
+    F('学校', { id: 'f11', section: '教育经历' }),
+    F('就读时间', { id: 'f12', section: '教育经历', kind: 'select_popup' }),
+    F('就读时间', { id: 'f13', section: '教育经历', kind: 'select_popup' }),
+  ];
+  const btn = { wid: 'b1', text: '添加', sec: '教育经历' };
+  const plan = buildPlan(fields, profile, { entries: { education: 1 }, addButtons: { education: btn } });
+  assert.ok(plan.actions.length >= 12, `only ${plan.actions.length} actions`);
+  for (const a of plan.actions) {
+    assert.deepEqual(validateAction(a, profile), { ok: true }, `${a.op} ${a.source_ref} ${a.value}`);
+  }
+  const ai = planField(fields[3], C('english_level', { scope: 'ai', via: 'ai', confidence: 'medium' }), profile, { map: { CET6: '大学英语六级' } });
+  assert.deepEqual(validateAction(ai.action, profile), { ok: true });
 });
