@@ -9,7 +9,11 @@ namespace standin {
 
 namespace {
 
+// One flat page colour, cards without a fill: a screenshot test tells the
+// employer page from the service's by any blank pixel.
 const char *const EMPLOYER_CSS = R"CSS(
+body { background: #fff8e6; }
+.card { background: transparent; border-color: #ecd9b0; }
 .site-head { background: #0d6b4f; color: #fff; padding: 12px 24px; font-size: 16px; font-weight: 600; }
 .job-meta { color: #5f6368; margin: 0 0 12px; }
 form p { margin: 0 0 12px; }
@@ -28,7 +32,7 @@ function hookButton(id, fields) {
   el.addEventListener('click', () => {
     const f = fields();
     bridge(f);
-    report('hook-sent', { fields: f });
+    report('hook-sent', { fields: f, via: 'button' });
   });
 }
 

@@ -7,6 +7,7 @@ namespace standin {
 const char *const PAGE_COMMON_JS = R"JS(
 const STANDIN_EVENT_PATH = '/__standin/event';
 const RESIZE_SETTLE_MS = 60;
+const COMMAND_POLL_MS = 150;
 
 function bridge(fields) {
   const frame = document.createElement('iframe');
@@ -30,6 +31,24 @@ function viewportData(why, extra) {
     title: document.title, path: location.pathname + location.search,
   }, extra ? extra() : {});
 }
+
+// Tests ask a page to send a hook by queueing it for the page's path.
+function pollCommands() {
+  const url = '/__standin/command?page=' + encodeURIComponent(location.pathname);
+  const next = () => setTimeout(poll, COMMAND_POLL_MS);
+  const poll = () => fetch(url, { cache: 'no-store' })
+    .then((res) => (res.status === 200 ? res.json() : null))
+    .then((cmd) => {
+      if (cmd && cmd.fields) {
+        bridge(cmd.fields);
+        report('hook-sent', { fields: cmd.fields, via: 'command' });
+      }
+    })
+    .catch(() => {})
+    .then(next);
+  poll();
+}
+pollCommands();
 
 // A timer, not requestAnimationFrame: a tab shrunk to nothing may get no frames.
 function watchViewport(extra) {

@@ -50,8 +50,9 @@ function showTabs(payload) {
 })();
 
 function sendOpenTab(url) {
-  bridge({ action: 'open-tab', url });
-  report('open-tab-sent', { url });
+  const fields = { action: 'open-tab', url };
+  bridge(fields);
+  report('hook-sent', { fields, via: 'button' });
 }
 
 document.getElementById('open-tab').addEventListener('click', (ev) => {

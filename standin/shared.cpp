@@ -134,6 +134,25 @@ void Modes::clear() {
     talks_ = DEFAULT_TALKS;
 }
 
+void Commands::push(const std::string &host, const std::string &page, nlohmann::json fields) {
+    std::lock_guard lock(mu_);
+    queues_[{host, page}].push_back(std::move(fields));
+}
+
+std::optional<nlohmann::json> Commands::pop(const std::string &host, const std::string &page) {
+    std::lock_guard lock(mu_);
+    auto it = queues_.find({host, page});
+    if (it == queues_.end() || it->second.empty()) return std::nullopt;
+    auto fields = std::move(it->second.front());
+    it->second.erase(it->second.begin());
+    return fields;
+}
+
+void Commands::clear() {
+    std::lock_guard lock(mu_);
+    queues_.clear();
+}
+
 std::string Shared::origin(const std::string &host) const {
     return "http://" + host + ":" + std::to_string(port);
 }

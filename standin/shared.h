@@ -60,11 +60,27 @@ private:
     int talks_ = DEFAULT_TALKS;
 };
 
+// Test aid: hook requests that a test asks a page to send. Pages poll for the
+// commands addressed to their own path and send them through their bridge, so
+// a hook leaves the page exactly as the site's own scripts would send it.
+class Commands {
+public:
+    void push(const std::string &host, const std::string &page, nlohmann::json fields);
+    // The oldest command for that page on that host, or nothing.
+    std::optional<nlohmann::json> pop(const std::string &host, const std::string &page);
+    void clear();
+
+private:
+    std::mutex mu_;
+    std::map<std::pair<std::string, std::string>, std::vector<nlohmann::json>> queues_;
+};
+
 struct Shared {
     Hosts hosts;
     int port = 0;
     EventLog log;
     Modes modes;
+    Commands commands;
     Sessions service_sessions;
     Sessions career_sessions;
 

@@ -111,7 +111,10 @@ describe('stand-in pages', () => {
     await page.setViewportSize({ width: 960, height: 598 });
     await page.click('#close-tab');
     await page.click('#open-tab');
-    const all = await waitForEvents((a) => a.filter((e) => e.kind === 'hook-reached').length === 2
+    await fetch(origin(HOSTS.employer) + '/__standin/command', {
+      method: 'POST', body: JSON.stringify({ page: '/jobs/2', fields: { action: 'activate-tab', label: 'main' } }),
+    });
+    const all = await waitForEvents((a) => a.filter((e) => e.kind === 'hook-reached').length === 3
       && a.some((e) => e.kind === 'viewport' && e.data.why === 'resize'), 'hooks and resize');
     const title = await page.title();
     const views = all.filter((e) => e.kind === 'viewport').map((e) => [e.host, e.data.why, e.data.w, e.data.h, e.data.title]);
@@ -122,7 +125,9 @@ describe('stand-in pages', () => {
     assert.deepEqual(all.filter((e) => e.kind === 'hook-reached').map((e) => e.data.fields), [
       { action: 'close-tab', label: 'web-7' },
       { action: 'open-tab', url: origin(HOSTS.employer) + '/jobs/3' },
+      { action: 'activate-tab', label: 'main' },
     ]);
+    assert.deepEqual(all.filter((e) => e.kind === 'hook-sent').map((e) => e.data.via), ['button', 'button', 'command']);
     await page.close();
   });
 });

@@ -380,6 +380,39 @@ TEST_F(StandinTest, EventLogIsSharedByAllHostsAndRecordsHooksThatReachTheSite) {
     EXPECT_EQ(events(), json::array());
 }
 
+TEST_F(StandinTest, CommandsWaitForThePageOfTheirHostAndPathInOrder) {
+    const std::string cmd1 = R"({"page":"/jobs/1","fields":{"action":"close-tab","label":"web-0"}})";
+    const std::string cmd2 = R"({"page":"/jobs/1","fields":{"action":"open-tab","url":"http://x/"}})";
+    for (const auto &cmd : {cmd1, cmd2}) {
+        auto res = post_json(HOSTS.employer, "/__standin/command", cmd, "");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+    }
+    auto poll = [&](const std::string &host, const std::string &page) {
+        auto res = client(host).Get(("/__standin/command?page=" + page).c_str());
+        EXPECT_TRUE(res);
+        return res ? std::make_pair(res->status, res->body) : std::make_pair(0, std::string());
+    };
+    EXPECT_EQ(poll(HOSTS.service, "/jobs/1").first, 204) << "another host's page must not take it";
+    EXPECT_EQ(poll(HOSTS.employer, "/jobs/2").first, 204) << "another path must not take it";
+    const json expected1 = {{"fields", json::parse(cmd1)["fields"]}};
+    const json expected2 = {{"fields", json::parse(cmd2)["fields"]}};
+    EXPECT_EQ(json::parse(poll(HOSTS.employer, "/jobs/1").second), expected1);
+    EXPECT_EQ(json::parse(poll(HOSTS.employer, "/jobs/1").second), expected2);
+    EXPECT_EQ(poll(HOSTS.employer, "/jobs/1").first, 204) << "each command is sent once";
+
+    for (const char *bad : {R"({"fields":{}})", R"({"page":"jobs/1","fields":{}})", R"({"page":"/","fields":[]})",
+                            R"({"page":"/","fields":{"n":1}})", "x"}) {
+        auto res = post_json(HOSTS.service, "/__standin/command", bad, "");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << bad;
+    }
+    ASSERT_EQ(post_json(HOSTS.service, "/__standin/command", R"({"page":"/","fields":{"action":"hello"}})", "")->status,
+              200);
+    ASSERT_EQ(client(HOSTS.careers).Post("/__standin/reset", "", "application/json")->status, 200);
+    EXPECT_EQ(poll(HOSTS.service, "/").first, 204) << "reset drops queued commands";
+}
+
 TEST_F(StandinTest, EmployerSiteServesDistinctJobPagesAndLogsAFormSubmit) {
     auto c = client(HOSTS.employer);
     std::set<std::string> titles;

@@ -28,6 +28,7 @@ void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host
     srv.Post("/__standin/reset", [&shared](const httplib::Request &, httplib::Response &res) {
         shared.log.clear();
         shared.modes.clear();
+        shared.commands.clear();
         {
             std::lock_guard lock(shared.imports_mu);
             shared.import_hash.clear();
@@ -50,6 +51,35 @@ void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host
             return;
         }
         reply_json(res, 200, shared.modes.describe());
+    });
+
+    srv.Post("/__standin/command", [&shared, host](const httplib::Request &req, httplib::Response &res) {
+        auto body = parse_json(req.body);
+        const bool ok = body && body->is_object() && body->contains("page") && (*body)["page"].is_string() &&
+                        (*body)["page"].get<std::string>().rfind('/', 0) == 0 && body->contains("fields") &&
+                        (*body)["fields"].is_object();
+        if (!ok) {
+            reply_json(res, 400, {{"error", "body must be {page: \"/path\", fields: {...}}"}});
+            return;
+        }
+        for (const auto &[name, value] : (*body)["fields"].items()) {
+            if (!value.is_string()) {
+                reply_json(res, 400, {{"error", "field " + name + " must be a string"}});
+                return;
+            }
+        }
+        shared.commands.push(host, (*body)["page"].get<std::string>(), (*body)["fields"]);
+        reply_json(res, 200, {{"ok", true}});
+    });
+
+    srv.Get("/__standin/command", [&shared, host](const httplib::Request &req, httplib::Response &res) {
+        res.set_header("Cache-Control", "no-store");
+        auto fields = shared.commands.pop(host, req.get_param_value("page"));
+        if (!fields) {
+            res.status = 204;
+            return;
+        }
+        reply_json(res, 200, {{"fields", *fields}});
     });
 
     // A hook the client did not cancel reaches the site like any page load;
