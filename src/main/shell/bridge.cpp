@@ -6,6 +6,7 @@
 
 #include "common/url.h"
 #include "main/profile/delivery.h"
+#include "main/shell/window_chrome.h"
 #include "main/tabs/tabs.h"
 
 namespace zindle {
@@ -37,6 +38,18 @@ const std::map<std::string, Action>& main_actions() {
        with_field("label", [](App& app, const std::string& l) { activate_tab(app, l); })},
       {"close-tab", with_field("label", [](App& app, const std::string& l) { close_tab(app, l); })},
       {"tab-nav", with_field("op", [](App& app, const std::string& op) { tab_nav(app, op); })},
+      {"win-close", [](App& app, const HookRequest&) { win_close(app); }},
+      {"win-minimize", [](App& app, const HookRequest&) { win_minimize(app); }},
+      {"win-drag", [](App& app, const HookRequest&) { win_drag(app); }},
+      {"win-toggle-fullscreen", [](App& app, const HookRequest&) { win_toggle_fullscreen(app); }},
+      {"win-toggle-max",
+       [](App& app, const HookRequest& req) {
+         auto is_one = [&](const char* name) {
+           const std::string* v = req.field(name);
+           return v && *v == "1";
+         };
+         win_toggle_max(app, is_one("zoom"), is_one("dbl"));
+       }},
   };
   return actions;
 }

@@ -2,6 +2,7 @@
 
 #include "common/url.h"
 #include "main/shell/bridge.h"
+#include "main/shell/window_chrome.h"
 #include "main/shell/window_events.h"
 #include "page/embedded.h"
 
@@ -40,7 +41,9 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
   view.opaque_background = true;
 
   app.host.set_window_event_handler([&app](const WindowEvent& e) { handle_window_event(app, e); });
-  return app.host.create_window("main", window, view);
+  HostResult created = app.host.create_window("main", window, view);
+  if (created.ok) apply_window_chrome(app);
+  return created;
 }
 
 }  // namespace zindle

@@ -2,6 +2,7 @@
 
 #include "main/shell/bridge.h"
 #include "main/shell/callbacks.h"
+#include "main/shell/window_chrome.h"
 #include "main/tabs/layout.h"
 
 namespace zindle {
@@ -17,6 +18,7 @@ void handle_window_event(App& app, const WindowEvent& event) {
       app.fs_on.store(fullscreen);
       layout(app);
       eval_main(app, set_fullscreen_script(fullscreen));
+      on_fullscreen_changed(app, fullscreen);
       return;
     }
     case WindowEventKind::focused:
