@@ -35,8 +35,7 @@ std::string iso_date(std::chrono::sys_days day) {
 
 // Record i of n, in date order; dates are relative to today in UTC, as the
 // client reckons them.
-json talk_record(int i, int n) {
-    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+json talk_record(int i, int n, std::chrono::sys_days today) {
     const int offset = FIRST_DAY + static_cast<int>(static_cast<long long>(i) * SPAN_DAYS / n);
     const auto company = std::string(COMPANIES[i % std::size(COMPANIES)]);
     char id[16];
@@ -88,9 +87,10 @@ void talk_list(Shared &shared, const httplib::Request &req, httplib::Response &r
         return;
     }
     const int total = shared.modes.talk_count();
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     json records = json::array();
     for (long long i = (current - 1) * size; i < total && i < current * size; ++i) {
-        records.push_back(talk_record(static_cast<int>(i), total));
+        records.push_back(talk_record(static_cast<int>(i), total, today));
     }
     const long long pages = (total + size - 1) / size;
     reply_json(res, 200,
