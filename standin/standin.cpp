@@ -20,6 +20,10 @@ namespace {
 // waits for the workers; keep it short.
 constexpr time_t KEEP_ALIVE_S = 1;
 constexpr int FREE_PORT_ATTEMPTS = 10;
+// Every open stand-in page polls for commands over its own keep-alive
+// connection, each holding a worker; the library's default of 8 is too few
+// for a main page and a handful of tabs on one host.
+constexpr size_t WORKERS = 32;
 
 // A bound server owns a socket that only listen_after_bind() and stop() close.
 void release_bound(httplib::Server &srv) {
@@ -33,6 +37,7 @@ std::unique_ptr<httplib::Server> make_server(Shared &shared, const std::string &
                                              void (*add_site)(httplib::Server &, Shared &)) {
     auto srv = std::make_unique<httplib::Server>();
     srv->set_keep_alive_timeout(KEEP_ALIVE_S);
+    srv->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
     // The library's default adds SO_REUSEPORT, which lets a second stand-in
     // bind the same address and silently take half the requests.
     srv->set_socket_options([](int sock) {
