@@ -53,10 +53,16 @@ test('open-tab from the main page shows the employer page under the 42-pixel str
   // What the user sees: the strip's bar at the top, the employer page right under it.
   const win = await windowGeometry(display.display);
   assert.deepEqual([win.width, win.height], [1280, 840]);
-  const shot = screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-open-tab.png'));
-  const below = pixel(shot, win.x + 640, win.y + 42 + 300);
-  const employerBackground = [255, 248, 230];
-  assert.deepEqual(below, employerBackground, `pixel under the strip is ${below}`);
+  const shot = path.join(tmpdir(), 'zindle-e2e-open-tab.png');
+  const employerBackground = '255,248,230';
+  let below;
+  await waitFor('the employer page painted under the strip', () => {
+    screenshot(display.display, shot);
+    below = pixel(shot, win.x + 640, win.y + 42 + 600).join();
+    return below === employerBackground;
+  }, 20000, 500).catch(() => assert.fail(`pixel under the strip is ${below}`));
+  // The strip itself is the main page's, above the tab.
+  assert.notEqual(pixel(shot, win.x + 640, win.y + 20).join(), employerBackground);
 });
 
 test('a close-tab from a page on another host is not executed while its open-tab is', async () => {

@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <future>
 #include <map>
 #include <thread>
@@ -287,7 +289,10 @@ class GtkHost final : public Host {
   void set_corner_radius(double radius) override {
     on_main([&] {
       corner_radius_ = radius;
+      // The colour behind the pages follows the theme at the moment the corners are set.
+      dark_ = theme_is_dark();
       apply_background_css();
+      apply_shape();
     });
   }
 
@@ -373,6 +378,42 @@ class GtkHost final : public Host {
     return {};
   }
 
+  bool theme_is_dark() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return false;
+    gboolean prefer_dark = FALSE;
+    gchar* theme = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme, nullptr);
+    bool dark = prefer_dark || (theme && std::strstr(theme, "Dark"));
+    g_free(theme);
+    return dark;
+  }
+
+  // Rounds the window itself with a shape mask: no compositor is needed, and the pages inside are
+  // clipped with it.
+  void apply_shape() {
+    if (!window_ || !gtk_widget_get_realized(window_)) return;
+    int w = gtk_widget_get_allocated_width(window_), h = gtk_widget_get_allocated_height(window_);
+    int r = static_cast<int>(corner_radius_);
+    if (r <= 0 || w < 2 * r || h < 2 * r) {
+      gtk_widget_shape_combine_region(window_, nullptr);
+      return;
+    }
+    cairo_rectangle_int_t middle{0, r, w, h - 2 * r};
+    cairo_region_t* region = cairo_region_create_rectangle(&middle);
+    for (int row = 0; row < r; ++row) {
+      double dy = r - row - 0.5;
+      int inset = static_cast<int>(std::lround(r - std::sqrt(r * r - dy * dy)));
+      cairo_rectangle_int_t top{inset, row, w - 2 * inset, 1};
+      cairo_rectangle_int_t bottom{inset, h - 1 - row, w - 2 * inset, 1};
+      cairo_region_union_rectangle(region, &top);
+      cairo_region_union_rectangle(region, &bottom);
+    }
+    gtk_widget_shape_combine_region(window_, region);
+    cairo_region_destroy(region);
+  }
+
   void apply_background_css() {
     if (!window_) return;
     if (!css_) {
@@ -383,9 +424,9 @@ class GtkHost final : public Host {
     }
     char css[256];
     g_snprintf(css, sizeof css,
-               "window, layout { background-color: rgb(%u,%u,%u); border-radius: %dpx; }",
-               (background_ >> 16) & 0xff, (background_ >> 8) & 0xff, background_ & 0xff,
-               static_cast<int>(corner_radius_));
+               "window, layout { background-color: rgb(%u,%u,%u); }",
+               dark_ ? 0 : (background_ >> 16) & 0xff, dark_ ? 0 : (background_ >> 8) & 0xff,
+               dark_ ? 0 : background_ & 0xff);
     gtk_css_provider_load_from_data(css_.get(), css, -1, nullptr);
   }
 
@@ -436,6 +477,7 @@ class GtkHost final : public Host {
     if (alloc->width == self->last_width_ && alloc->height == self->last_height_) return;
     self->last_width_ = alloc->width;
     self->last_height_ = alloc->height;
+    self->apply_shape();
     // Placing the views from inside an allocation would queue another one; do it right after.
     self->dispatch([self] { self->emit({WindowEventKind::resized, false}); });
   }
@@ -475,6 +517,7 @@ class GtkHost final : public Host {
   std::function<void(const WindowEvent&)> on_event_;
   unsigned background_ = 0xffffff;
   double corner_radius_ = 0;
+  bool dark_ = false;
   int last_width_ = -1, last_height_ = -1;
   GdkWindowState window_state_ = static_cast<GdkWindowState>(0);
 };
