@@ -24,6 +24,8 @@ constexpr int FREE_PORT_ATTEMPTS = 10;
 // connection, each holding a worker; the library's default of 8 is too few
 // for a main page and a handful of tabs on one host.
 constexpr size_t WORKERS = 32;
+// Well above the client's largest request (a 1.5 MiB plan payload).
+constexpr size_t MAX_BODY = 8 * 1024 * 1024;
 
 // A bound server owns a socket that only listen_after_bind() and stop() close.
 void release_bound(httplib::Server &srv) {
@@ -38,6 +40,7 @@ std::unique_ptr<httplib::Server> make_server(Shared &shared, const std::string &
     auto srv = std::make_unique<httplib::Server>();
     srv->set_keep_alive_timeout(KEEP_ALIVE_S);
     srv->new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
+    srv->set_payload_max_length(MAX_BODY);
     // The library's default adds SO_REUSEPORT, which lets a second stand-in
     // bind the same address and silently take half the requests.
     srv->set_socket_options([](int sock) {
