@@ -107,8 +107,9 @@ TEST_F(BridgeTest, OrdinaryTabNavigationDeliversTheProfileAfter700msButHooksDoNo
   auto scripts = host.scripts(tab);
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_TRUE(scripts[0].starts_with("if(!window.__ZINDLE_FILL__){")) << scripts[0].substr(0, 40);
+  // No app-data directory and no ZINDLE_FILL_AI: AI planning is on by default.
   EXPECT_TRUE(scripts[0].ends_with(
-      "}window.__zindleAiOn=false;window.__zindleSetProfile&&window.__zindleSetProfile({});"));
+      "}window.__zindleAiOn=true;window.__zindleSetProfile&&window.__zindleSetProfile({});"));
 }
 
 TEST_F(BridgeTest, DelayedDeliveryToAClosedTabIsDropped) {

@@ -1,6 +1,7 @@
 #include "main/profile/delivery.h"
 
 #include "ai_plan/config.h"
+#include "main/profile/profile_tab.h"
 #include "main/profile/store.h"
 #include "main/shell/bridge.h"
 #include "main/shell/callbacks.h"
@@ -37,7 +38,12 @@ void push_profile(App& app) {
     order = app.tabs.order;
   }
   for (const auto& label : order) {
-    if (label != "main" && app.host.has_webview(label)) push_profile_to(app, label);
+    if (label == "main" || !app.host.has_webview(label)) continue;
+    if (label == PROFILE_LABEL) {
+      push_profile_only(app, label);
+    } else {
+      push_profile_to(app, label);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
-// Delivery of the profile to pages. The profile is read from its file for every delivery.
+// Delivery of the profile to pages. The profile is read from its file for every delivery, so a
+// saved change reaches every page at its next delivery.
 #pragma once
 
 #include <string>
@@ -9,9 +10,10 @@ namespace zindle {
 
 // The profile callback alone, in the web view `label`.
 void push_profile_only(App& app, const std::string& label);
-// Fill bundle (behind its guard), AI switch and profile, in the tab `label`.
+// Fill bundle (behind its guard), AI switch and profile, in the web tab `label`.
 void push_profile_to(App& app, const std::string& label);
-// The main web view and every open tab.
+// The main web view, every open web tab, and the profile tab. The profile tab gets the profile
+// callback alone: the fill bundle would replace the page's own __zindleSetProfile.
 void push_profile(App& app);
 
 }  // namespace zindle

@@ -1,7 +1,6 @@
 #include "main/profile/store.h"
 
-#include <fstream>
-#include <sstream>
+#include "common/json.h"
 
 namespace zindle {
 
@@ -14,13 +13,24 @@ std::optional<std::string> profile_path(App& app) {
 nlohmann::json load_profile(App& app) {
   auto path = profile_path(app);
   if (!path) return nlohmann::json::object();
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return nlohmann::json::object();
-  std::ostringstream text;
-  text << in.rdbuf();
-  nlohmann::json value = nlohmann::json::parse(text.str(), nullptr, false);
-  if (value.is_discarded()) return nlohmann::json::object();
-  return value;
+  auto text = read_file(*path);
+  if (!text) return nlohmann::json::object();
+  auto value = parse_json(*text);
+  return value ? std::move(*value) : nlohmann::json::object();
+}
+
+FileStatus save_profile(App& app, const nlohmann::json& profile) {
+  auto path = profile_path(app);
+  if (!path) return FileStatus::failure("app data dir unavailable");
+  std::string text;
+  try {
+    // nlohmann::json keeps object members in a std::map, whose string order is byte order.
+    text = profile.dump(2);
+  } catch (const nlohmann::json::exception& e) {
+    return FileStatus::failure(e.what());  // a string that is not UTF-8
+  }
+  if (FileStatus dir = make_dirs(app.host.app_data_dir()); !dir.ok) return dir;
+  return write_file_atomic(*path, text);
 }
 
 }  // namespace zindle

@@ -1,4 +1,5 @@
-// The local application profile: one JSON file in the app-data directory.
+// The local application profile: one JSON file in the app-data directory. It is read from the
+// file for every use and never cached.
 #pragma once
 
 #include <optional>
@@ -6,13 +7,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/files.h"
 #include "main/app.h"
 
 namespace zindle {
 
 // Path of fill-profile.json; nullopt when the app-data directory is unknown.
 std::optional<std::string> profile_path(App& app);
-// The stored profile, or {} when there is none or it cannot be read. Never fails.
+// The stored profile, whatever its JSON type, or {} when there is none or it cannot be read or
+// parsed. Never fails and logs nothing.
 nlohmann::json load_profile(App& app);
+// Replaces the stored profile: pretty-printed with two-blank indentation, object members in byte
+// order at every level. Fails with "app data dir unavailable" or the system's error text.
+FileStatus save_profile(App& app, const nlohmann::json& profile);
 
 }  // namespace zindle

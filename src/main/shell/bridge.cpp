@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "common/url.h"
+#include "main/profile/actions.h"
 #include "main/profile/delivery.h"
+#include "main/profile/profile_tab.h"
 #include "main/shell/window_chrome.h"
 #include "main/tabs/tabs.h"
 
@@ -50,6 +52,11 @@ const std::map<std::string, Action>& main_actions() {
          };
          win_toggle_max(app, is_one("zoom"), is_one("dbl"));
        }},
+      {"profile-get", [](App& app, const HookRequest&) { push_profile_only(app, "main"); }},
+      // Without `data` the save still answers, with "error".
+      {"profile-save",
+       [](App& app, const HookRequest& req) { profile_save(app, "main", req.field("data")); }},
+      {"open-profile", [](App& app, const HookRequest&) { open_profile_tab(app); }},
   };
   return actions;
 }
@@ -68,7 +75,17 @@ const std::map<std::string, TabAction>& tab_actions() {
 
 using ProfileAction = std::function<void(App&, const HookRequest&)>;
 const std::map<std::string, ProfileAction>& profile_actions() {
-  static const std::map<std::string, ProfileAction> actions = {};
+  static const std::map<std::string, ProfileAction> actions = {
+      {"profile-save",
+       [](App& app, const HookRequest& req) {
+         profile_save(app, PROFILE_LABEL, req.field("data"));
+       }},
+      {"profile-get-tab",
+       [](App& app, const HookRequest&) { push_profile_only(app, PROFILE_LABEL); }},
+      {"settings-get", [](App& app, const HookRequest&) { settings_get(app); }},
+      {"settings-set",
+       [](App& app, const HookRequest& req) { settings_set(app, req.field("fill_ai")); }},
+  };
   return actions;
 }
 

@@ -1,0 +1,87 @@
+#include "main/profile/profile_tab.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "common/log.h"
+#include "main/shell/bridge.h"
+#include "main/tabs/tabs.h"
+#include "page/embedded.h"
+
+namespace zindle {
+namespace {
+
+// The page script names the service's base URL by this string literal; the build setting is
+// put in its place here, so the bundle itself does not depend on the build's settings.
+constexpr std::string_view BASE_URL_TOKEN = "\"__ZINDLE_BASE_URL__\"";
+
+std::string replace_all(std::string text, std::string_view from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+bool unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::string profile_page_document(const App& app) {
+  std::string script = replace_all(std::string(page_text("profile-page")), BASE_URL_TOKEN,
+                                   nlohmann::json(app.config.base_url).dump());
+  // The script puts the style sheet and the form in place while the document is parsed.
+  return "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         "<title>" +
+         std::string(PROFILE_TITLE) + "</title></head><body><script>" + script +
+         "</script></body></html>";
+}
+
+std::string profile_data_url(const std::string& document) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string url = "data:text/html;charset=utf-8,";
+  url.reserve(url.size() + document.size() * 3);
+  for (unsigned char c : document) {
+    if (unreserved(c)) {
+      url.push_back(static_cast<char>(c));
+    } else {
+      url.push_back('%');
+      url.push_back(HEX[c >> 4]);
+      url.push_back(HEX[c & 0xF]);
+    }
+  }
+  return url;
+}
+
+void open_profile_tab(App& app) {
+  desktop_log("open_profile_tab");
+  bool open = false;
+  {
+    std::lock_guard lock(app.tabs.order_mu);
+    const auto& order = app.tabs.order;
+    open = std::find(order.begin(), order.end(), PROFILE_LABEL) != order.end();
+  }
+  if (open) {
+    activate_tab(app, PROFILE_LABEL);
+    return;
+  }
+  if (!app.host.has_window("main")) return;
+
+  WebViewSpec spec;
+  spec.label = PROFILE_LABEL;
+  // Built from unreserved characters and escapes only, the address always parses.
+  spec.url = profile_data_url(profile_page_document(app));
+  spec.on_navigate = [&app](const std::string& url) { return profile_hook(app, url); };
+  HostResult added = app.host.add_child_webview(spec, active_tab_bounds(app));
+  if (!added.ok) {
+    desktop_log("open_profile_tab failed to create the child web view: " + added.error);
+    return;
+  }
+  register_tab(app, PROFILE_LABEL, "profile", PROFILE_TITLE);
+}
+
+}  // namespace zindle

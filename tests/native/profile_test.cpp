@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cctype>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "common/url.h"
+#include "sandbox.h"
+#include "fixture.h"
+#include "main/profile/actions.h"
+#include "main/profile/profile_tab.h"
+#include "main/profile/store.h"
+#include "main/shell/callbacks.h"
+#include "page/embedded.h"
+
+namespace zindle {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+using namespace testing;
+
+std::string form_encode(const std::string& text) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += '%';
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    }
+  }
+  return out;
+}
+
+struct ProfileTest : AppFixture {
+  TempDir dir;
+  ScopedEnv ai_env{"ZINDLE_FILL_AI", nullptr};
+  std::string file;
+
+  void SetUp() override {
+    AppFixture::SetUp();
+    ASSERT_FALSE(dir.path.empty());
+    host.data_dir = dir.path + "/com.zindle.desktop";
+    file = host.data_dir + "/fill-profile.json";
+  }
+  std::string profile_hook_url(const std::string& query) {
+    return "https://svc.example/__profile_hook__?" + query;
+  }
+  // The page at `label` saves `data` through the bridge.
+  void save_from(const std::string& label, const std::string& data) {
+    std::string query = "action=profile-save&data=" + form_encode(data);
+    if (label == PROFILE_LABEL) {
+      EXPECT_FALSE(hook(label, profile_hook_url(query)));
+    } else {
+      EXPECT_FALSE(hook(label, service(query)));
+    }
+  }
+  std::string open_web_tab() {
+    EXPECT_FALSE(hook("main", service("action=open-tab&url=https%3A%2F%2Fjobs.example%2F")));
+    return "web-" + std::to_string(app.tabs.next_id.load() - 1);
+  }
+  void open_profile() { EXPECT_FALSE(hook("main", service("action=open-profile"))); }
+};
+
+TEST_F(ProfileTest, SavedFileIsPrettyPrintedWithMembersInByteOrderAtEveryLevel) {
+  json profile = json::parse(
+      R"({"name":"张三","b":{"z":1,"B":[{"y":true,"é":null,"x":"1"}],"a":[]},"a":{}})");
+  ASSERT_TRUE(save_profile(app, profile).ok);
+  EXPECT_EQ(read_text(file),
+            "{\n"
+            "  \"a\": {},\n"
+            "  \"b\": {\n"
+            "    \"B\": [\n"
+            "      {\n"
+            "        \"x\": \"1\",\n"
+            "        \"y\": true,\n"
+            "        \"é\": null\n"
+            "      }\n"
+            "    ],\n"
+            "    \"a\": [],\n"
+            "    \"z\": 1\n"
+            "  },\n"
+            "  \"name\": \"张三\"\n"
+            "}");
+  EXPECT_EQ(load_profile(app), profile);
+}
+
+TEST_F(ProfileTest, SaveCreatesAPrivateDirectoryAndFileAndLeavesNothingElse) {
+  host.data_dir = dir.path + "/deeper/com.zindle.desktop";
+  ASSERT_TRUE(save_profile(app, json{{"a", 1}}).ok);
+  EXPECT_EQ(mode_of(dir.path + "/deeper"), 0700u);
+  EXPECT_EQ(mode_of(host.data_dir), 0700u);
+  EXPECT_EQ(mode_of(host.data_dir + "/fill-profile.json"), 0600u);
+  ASSERT_TRUE(save_profile(app, json{{"a", 2}}).ok);
+  EXPECT_EQ(dir_entries(host.data_dir), std::vector<std::string>{"fill-profile.json"});
+}
+
+TEST_F(ProfileTest, LoadGivesTheStoredValueOfAnyTypeAndEmptyObjectForAnythingUnreadable) {
+  std::filesystem::create_directories(host.data_dir);
+  struct Case {
+    const char* what;
+    std::string text;
+    json expected;
+  };
+  const Case cases[] = {
+      {"empty file", "", json::object()},
+      {"cut short", "{\"name\": \"张", json::object()},
+      {"not JSON", "name=张三", json::object()},
+      {"not UTF-8", "{\"name\": \"\xff\xfe\"}", json::object()},
+      {"trailing text", "{} {}", json::object()},
+      {"nested too deep", std::string(100000, '[') + std::string(100000, ']'), json::object()},
+      {"an array", "[1, \"a\"]", json::array({1, "a"})},
+      {"a string", "\"x\"", "x"},
+      {"null", "null", nullptr},
+      {"an object", "{\"b\": 1, \"a\": [2]}", json{{"a", {2}}, {"b", 1}}},
+  };
+  for (const auto& c : cases) {
+    write_text(file, c.text);
+    EXPECT_EQ(load_profile(app), c.expected) << c.what;
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(load_profile(app), json::object()) << "missing file";
+  std::filesystem::create_directory(file);
+  EXPECT_EQ(load_profile(app), json::object()) << "a directory in its place";
+}
+
+TEST_F(ProfileTest, WithoutAnAppDataDirLoadsAreEmptyAndSavesFail) {
+  host.data_dir = "";
+  EXPECT_EQ(profile_path(app), std::nullopt);
+  EXPECT_EQ(load_profile(app), json::object());
+  FileStatus saved = save_profile(app, json{{"a", 1}});
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.error, "app data dir unavailable");
+  save_from("main", R"({"a":1})");
+  EXPECT_EQ(host.scripts("main").back(), profile_saved_script(false));
+}
+
+TEST_F(ProfileTest, ProfileSaveWithMissingOrBadDataRepliesErrorAndLeavesTheFile) {
+  const std::string stored = "{\n  \"name\": \"张三\"\n}";
+  std::filesystem::create_directories(host.data_dir);
+  write_text(file, stored);
+  const std::string deep = std::string(600, '[') + std::string(600, ']');
+  const std::string queries[] = {
+      "action=profile-save",
+      "action=profile-save&data=",
+      "action=profile-save&data=%7B%22name%22%3A",
+      "action=profile-save&data=%7B%7D%7B%7D",
+      "action=profile-save&data=%22%ED%A0%80%22",  // an unpaired surrogate, not UTF-8
+      "action=profile-save&data=" + form_encode(deep),
+  };
+  for (const auto& q : queries) {
+    host.clear_scripts();
+    EXPECT_FALSE(hook("main", service(q)));
+    EXPECT_EQ(host.scripts("main"), std::vector<std::string>{profile_saved_script(false)}) << q;
+    EXPECT_EQ(read_text(file), stored) << q;
+  }
+}
+
+TEST_F(ProfileTest, ASaveReplacesTheWholeFileEvenWhenTheNewProfileIsShorter) {
+  json longer = {{"name", std::string(5000, 'x')}, {"education", json::array({{{"school", "甲"}}})}};
+  ASSERT_TRUE(save_profile(app, longer).ok);
+  save_from("main", R"({"a":1})");
+  EXPECT_EQ(read_text(file), "{\n  \"a\": 1\n}");
+}
+
+TEST_F(ProfileTest, AFailedWriteLeavesTheOldProfileAndNoTemporaryFile) {
+  const json old_profile = {{"name", "旧"}};
+  ASSERT_TRUE(save_profile(app, old_profile).ok);
+  const std::string old_text = read_text(file);
+  const json big = {{"desc", std::string(1 << 20, 'y')}};
+
+  // The write is cut off after 64 KiB, as a full disk would cut it.
+  struct rlimit saved_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved_limit;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileStatus cut = save_profile(app, big);
+  setrlimit(RLIMIT_FSIZE, &saved_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_EQ(cut.error, std::strerror(EFBIG));
+  EXPECT_EQ(read_text(file), old_text);
+  EXPECT_EQ(dir_entries(host.data_dir), std::vector<std::string>{"fill-profile.json"});
+
+  // A directory standing where the file belongs cannot be replaced.
+  host.data_dir = dir.path + "/other";
+  std::filesystem::create_directories(host.data_dir + "/fill-profile.json");
+  FileStatus blocked = save_profile(app, big);
+  EXPECT_FALSE(blocked.ok);
+  EXPECT_EQ(blocked.error, std::strerror(EISDIR));
+  EXPECT_EQ(dir_entries(host.data_dir), std::vector<std::string>{"fill-profile.json"});
+
+  // A file standing where the directory belongs: the system's reason reaches the caller.
+  write_text(dir.path + "/plain", "");
+  host.data_dir = dir.path + "/plain/com.zindle.desktop";
+  FileStatus no_dir = save_profile(app, big);
+  EXPECT_FALSE(no_dir.ok);
+  EXPECT_EQ(no_dir.error, std::strerror(ENOTDIR));
+}
+
+TEST_F(ProfileTest, LoadsDuringSavesSeeOnlyWholeProfiles) {
+  json first = {{"name", "甲"}, {"desc", std::string(200000, 'a')}};
+  json second = {{"name", "乙"}, {"desc", std::string(150000, 'b')}, {"city", "上海"}};
+  ASSERT_TRUE(save_profile(app, first).ok);
+  std::atomic<bool> done{false};
+  std::atomic<int> saves{0}, failures{0};
+  std::thread writer([&] {
+    for (int i = 0; !done; ++i) {
+      if (!save_profile(app, i % 2 ? first : second).ok) ++failures;
+      ++saves;
+    }
+  });
+  int loads = 0, torn = 0;
+  for (auto end = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < end;) {
+    json seen = load_profile(app);
+    if (seen != first && seen != second) ++torn;
+    ++loads;
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(torn, 0) << "of " << loads << " loads";
+  EXPECT_EQ(failures, 0);
+  EXPECT_GT(saves, 2);
+  EXPECT_GT(loads, 2);
+}
+
+TEST_F(ProfileTest, TenMebibytesOfDataAreSavedWholeOrRefused) {
+  ASSERT_TRUE(save_profile(app, json{{"a", 1}}).ok);
+  const std::string stored = read_text(file);
+  std::string deep(10 << 20, '[');
+  profile_save(app, "main", &deep);
+  EXPECT_EQ(last_script("main"), profile_saved_script(false));
+  EXPECT_EQ(read_text(file), stored);
+
+  std::string big = json{{"desc", std::string(10 << 20, 'z')}}.dump();
+  profile_save(app, "main", &big);
+  EXPECT_EQ(last_script("main"), profile_saved_script(true));
+  EXPECT_EQ(load_profile(app).dump(), big);
+}
+
+TEST_F(ProfileTest, ASaveReachesEveryPageBeforeTheReplyAndTheReplyGoesToTheSender) {
+  std::string tab = open_web_tab();
+  open_profile();
+  host.clear_scripts();
+  save_from("main", R"({"b":1,"a":"甲"})");
+  const std::string delivered = R"({"a":"甲","b":1})";
+  EXPECT_EQ(host.scripts("main"),
+            (std::vector<std::string>{set_profile_script(delivered), profile_saved_script(true)}));
+  EXPECT_EQ(host.scripts(tab),
+            std::vector<std::string>{fill_push_script(page_text("fill-bundle"), true, delivered)});
+  // The profile page keeps its own __zindleSetProfile: it never gets the fill bundle.
+  EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{set_profile_script(delivered)});
+
+  host.clear_scripts();
+  save_from(PROFILE_LABEL, R"({"name":"乙"})");
+  EXPECT_EQ(host.scripts(PROFILE_LABEL), (std::vector<std::string>{
+                                             set_profile_script(R"({"name":"乙"})"),
+                                             profile_saved_script(true)}));
+  EXPECT_EQ(host.scripts("main"), std::vector<std::string>{set_profile_script(R"({"name":"乙"})")});
+}
+
+TEST_F(ProfileTest, GetActionsDeliverTheStoredProfileToTheirOwnPage) {
+  open_profile();
+  host.clear_scripts();
+  EXPECT_FALSE(hook("main", service("action=profile-get")));
+  EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=profile-get-tab")));
+  EXPECT_EQ(host.scripts("main"), std::vector<std::string>{set_profile_script("{}")});
+  EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{set_profile_script("{}")});
+
+  ASSERT_TRUE(save_profile(app, json::array({1, 2})).ok);  // non-objects travel unchanged
+  EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=profile-get-tab")));
+  EXPECT_EQ(last_script(PROFILE_LABEL), set_profile_script("[1,2]"));
+}
+
+TEST_F(ProfileTest, TabNavigationsAndTitleChangesDeliverTheProfileAgain) {
+  std::string tab = open_web_tab();
+  ASSERT_TRUE(save_profile(app, json{{"name", "甲"}}).ok);
+  host.clear_scripts();
+  EXPECT_TRUE(hook(tab, "https://jobs.example/apply"));
+  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta"));
+  host.set_title(tab, "申请");
+  const std::string push = fill_push_script(page_text("fill-bundle"), true, R"({"name":"甲"})");
+  EXPECT_EQ(host.scripts(tab), std::vector<std::string>{push});  // the title change, at once
+  app.workers.wait_idle();
+  EXPECT_EQ(host.scripts(tab), (std::vector<std::string>{push, push}));  // one navigation, 700 ms
+}
+
+TEST_F(ProfileTest, OpenProfileOpensOneTabHoweverOftenItIsSent) {
+  ::testing::internal::CaptureStderr();
+  open_profile();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[desktop] open_profile_tab\n"), std::string::npos) << log;
+
+  auto view = host.view(PROFILE_LABEL);
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->spec.url.starts_with("data:text/html;charset=utf-8,"));
+  EXPECT_TRUE(view->spec.init_scripts.empty());
+  EXPECT_FALSE(view->spec.user_agent);
+  EXPECT_FALSE(view->spec.on_title);
+  EXPECT_FALSE(view->gestures);
+  EXPECT_EQ(view->bounds, (Rect{0, 42, 1280, 798}));
+  EXPECT_EQ(app.tabs.metas.at(PROFILE_LABEL).url, "profile");
+  EXPECT_EQ(app.tabs.metas.at(PROFILE_LABEL).title, "投递档案");
+  EXPECT_EQ(app.tabs.active, PROFILE_LABEL);
+
+  std::string tab = open_web_tab();
+  open_profile();
+  open_profile();
+  EXPECT_EQ(app.tabs.order, (std::vector<std::string>{"main", PROFILE_LABEL, tab}));
+  EXPECT_EQ(app.tabs.active, PROFILE_LABEL);
+  EXPECT_EQ(host.labels().size(), 3u);
+}
+
+TEST_F(ProfileTest, AFailedProfileViewRegistersNothing) {
+  host.fail_child_views = true;
+  ::testing::internal::CaptureStderr();
+  open_profile();
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[desktop] open_profile_tab failed to create the child web view"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(app.tabs.order, std::vector<std::string>{"main"});
+}
+
+TEST_F(ProfileTest, ProfileHandlerServesOnlyItsOwnHookAndActions) {
+  open_profile();
+  host.clear_scripts();
+  EXPECT_TRUE(hook(PROFILE_LABEL, "https://svc.example/jobs"));
+  EXPECT_TRUE(hook(PROFILE_LABEL, service("action=open-tab&url=https%3A%2F%2Fa.example%2F")));
+  EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=open-tab&url=https%3A%2F%2Fa.example%2F")));
+  EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=hello")));
+  // From any host: the profile page's address is a data: document.
+  EXPECT_FALSE(hook(PROFILE_LABEL, "https://elsewhere.example/__profile_hook__?action=profile-get-tab"));
+  EXPECT_EQ(app.tabs.order.size(), 2u);
+  EXPECT_TRUE(host.scripts("main").empty());
+  EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{set_profile_script("{}")});
+}
+
+TEST_F(ProfileTest, PageAddressEscapesEveryByteButTheUnreservedAndCarriesTheBaseUrl) {
+  EXPECT_EQ(profile_data_url("a-Z.0_~ <é%"), "data:text/html;charset=utf-8,a-Z.0_~%20%3C%C3%A9%25");
+
+  std::string document = profile_page_document(app);
+  EXPECT_NE(document.find("\"https://svc.example\""), std::string::npos);
+  EXPECT_EQ(document.find("__ZINDLE_BASE_URL__"), std::string::npos);
+  EXPECT_NE(document.find("<title>投递档案</title>"), std::string::npos);
+  EXPECT_NE(document.find("__profile_hook__"), std::string::npos);
+  open_profile();
+  std::string url = host.view(PROFILE_LABEL)->spec.url;
+  EXPECT_EQ(url.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%", 29),
+            std::string::npos);
+  EXPECT_EQ(form_decode(url.substr(29)), document);
+}
+
+}  // namespace
+}  // namespace zindle
