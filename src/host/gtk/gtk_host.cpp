@@ -29,9 +29,11 @@ gboolean run_posted(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Always queued, never run in place: g_main_context_invoke would run fn on the calling thread
+// whenever that thread can take the loop's context.
 void post_to_main(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
-                             new std::function<void()>(std::move(fn)), nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(fn)),
+                  nullptr);
 }
 
 struct View {
@@ -504,7 +506,7 @@ class GtkHost final : public Host {
     self->views_.clear();
     self->window_ = nullptr;
     self->layout_ = nullptr;
-    gtk_main_quit();
+    if (gtk_main_level() > 0) gtk_main_quit();
   }
 
   std::thread::id main_thread_;

@@ -1,0 +1,149 @@
+// The real WebKitGTK host under a virtual display: what the bridge relies on from the engine.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "common/url.h"
+#include "host/gtk/gtk_host.h"
+
+namespace zindle {
+namespace {
+
+// Pages that report to the test through hook navigations, served from loopback.
+const char* PAGE = R"(<!doctype html><html><head><title>host test</title></head><body>
+<iframe src="/child"></iframe>
+<script>
+function hook(q, frag) {
+  const f = document.createElement('iframe');
+  f.style.display = 'none';
+  f.src = '/__desktop_hook__?' + new URLSearchParams(q) + (frag ? '#' + frag : '');
+  document.documentElement.appendChild(f);
+}
+window.addEventListener('load', () => {
+  hook({report: 'init', seen: String(window.__initSeen)});
+  hook({report: 'fragment'}, '%7B%22big%22%3A%22payload%22%7D');
+  hook({report: 'open', returned: String(window.open('/elsewhere'))});
+});
+window.addEventListener('message', (e) => hook({report: 'child', seen: e.data}));
+</script></body></html>)";
+
+const char* CHILD = R"(<!doctype html><script>
+parent.postMessage(String(window.__initSeen), '*');
+</script>)";
+
+struct HostTest : ::testing::Test {
+  httplib::Server server;
+  std::thread server_thread;
+  int port = 0;
+  std::atomic<int> hook_requests{0};
+  std::mutex mu;
+  std::vector<std::string> navigations;
+  std::unique_ptr<Host> host;
+
+  void SetUp() override {
+    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(PAGE, "text/html");
+    });
+    server.Get("/child", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(CHILD, "text/html");
+    });
+    server.Get("/__desktop_hook__", [this](const httplib::Request&, httplib::Response& res) {
+      ++hook_requests;
+      res.status = 204;
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    server_thread = std::thread([this] { server.listen_after_bind(); });
+    host = make_gtk_host();
+  }
+
+  void TearDown() override {
+    host->close_window();
+    server.stop();
+    server_thread.join();
+  }
+
+  std::string url(const std::string& path = "/") {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
+
+  WebViewSpec view(const std::string& label) {
+    WebViewSpec spec;
+    spec.label = label;
+    spec.url = url();
+    spec.init_scripts = {"window.__initSeen = 'yes';"};
+    spec.on_navigate = [this](const std::string& u) {
+      auto parsed = parse_url(u);
+      if (!parsed || parsed->path != "/__desktop_hook__") return true;
+      std::lock_guard lock(mu);
+      navigations.push_back(u);
+      return false;
+    };
+    return spec;
+  }
+
+  // Runs the main loop until pred holds or the time is up.
+  template <typename Pred>
+  bool run_until(Pred pred, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred() && std::chrono::steady_clock::now() < end) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+  }
+
+  std::optional<std::string> reported(const std::string& what) {
+    std::lock_guard lock(mu);
+    for (const auto& n : navigations) {
+      if (n.find("report=" + what) != std::string::npos) return n;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(HostTest, HookFramesReachTheHandlerWithQueryAndFragmentAndAreNeverRequested) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  ASSERT_TRUE(host->create_window("main", window, view("main")).ok);
+  ASSERT_TRUE(run_until([&] { return reported("init") && reported("fragment") && reported("open") &&
+                                     reported("child"); }));
+  // Script at document start, top frame only.
+  EXPECT_NE(reported("init")->find("seen=yes"), std::string::npos) << *reported("init");
+  EXPECT_NE(reported("child")->find("seen=undefined"), std::string::npos) << *reported("child");
+  // The fragment arrives intact, still encoded.
+  EXPECT_TRUE(reported("fragment")->ends_with("#%7B%22big%22%3A%22payload%22%7D"))
+      << *reported("fragment");
+  // New windows are refused.
+  EXPECT_NE(reported("open")->find("returned=null"), std::string::npos) << *reported("open");
+  EXPECT_EQ(hook_requests.load(), 0);
+}
+
+TEST_F(HostTest, EvaluationFromAnotherThreadRunsOnTheMainThreadInTheRightView) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  ASSERT_TRUE(host->create_window("main", window, view("main")).ok);
+  ASSERT_TRUE(host->add_child_webview(view("web-0"), {0, 42, 800, 558}).ok);
+  ASSERT_TRUE(run_until([&] { return reported("init").has_value(); }));
+  std::thread worker([&] {
+    host->eval("web-0", "location.href = '/__desktop_hook__?report=evaluated&in=' + 'web0';");
+    host->eval("no-such-view", "location.href = '/__desktop_hook__?report=ghost';");
+  });
+  worker.join();
+  EXPECT_TRUE(run_until([&] { return reported("evaluated").has_value(); }));
+  EXPECT_FALSE(reported("ghost"));
+  EXPECT_TRUE(host->has_webview("web-0"));
+  host->close_webview("web-0");
+  EXPECT_FALSE(host->has_webview("web-0"));
+}
+
+}  // namespace
+}  // namespace zindle
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
