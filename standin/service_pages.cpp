@@ -23,6 +23,9 @@ const char *const MAIN_CSS = R"CSS(
 .debug { border-style: dashed; }
 .debug dt { float: left; width: 110px; color: #5f6368; }
 .debug dd { margin: 0 0 4px 110px; }
+#profile-card label { display: block; margin: 0 0 8px; }
+#profile-card input, #profile-card textarea { font: inherit; width: 100%; padding: 5px 8px; border: 1px solid #c8ccd2; border-radius: 6px; }
+#pf-result { font-weight: 600; }
 )CSS";
 
 const char *const MAIN_JS = R"JS(
@@ -45,9 +48,99 @@ function showTabs(payload) {
     SET_TABS_LOG.push(payload);
     showTabs(payload);
     report('set-tabs', { payload, n: SET_TABS_LOG.length });
-    if (typeof previous === 'function') return previous.apply(this, arguments);
+    const result = typeof previous === 'function' ? previous.apply(this, arguments) : undefined;
+    // Once the strip has drawn (and any closing tab is gone), tell tests where things are, in
+    // page coordinates, so that they can point and click like a user.
+    setTimeout(reportStripLayout, 300);
+    return result;
   };
 })();
+
+function reportStripLayout() {
+  const strip = document.getElementById('zindle-strip');
+  if (!strip) return;
+  const box = (el) => {
+    const r = el.getBoundingClientRect();
+    return { x: Math.round(r.left), y: Math.round(r.top), w: Math.round(r.width), h: Math.round(r.height) };
+  };
+  const pick = (selector, key) => Object.fromEntries(
+    [...strip.querySelectorAll(selector)].map((el) => [el.dataset[key], box(el)]));
+  const drag = strip.querySelector('.zindle-drag');
+  report('strip-layout', {
+    tabs: pick('.tab[data-label]', 'label'),
+    lights: pick('.zindle-light', 'action'),
+    drag: drag ? box(drag) : null,
+  });
+}
+
+// The profile card: shows window.__zindleProfile (set by the client's strip script), edits a
+// few keys including the education list, and saves the whole profile through profile-save.
+function profileNow() {
+  const p = window.__zindleProfile;
+  return p && typeof p === 'object' && !Array.isArray(p) ? p : {};
+}
+
+function showProfile() {
+  const p = profileNow();
+  document.getElementById('pf-name').value = typeof p.name === 'string' ? p.name : '';
+  document.getElementById('pf-phone').value = typeof p.phone === 'string' ? p.phone : '';
+  const education = Array.isArray(p.education) ? p.education : [];
+  document.getElementById('pf-education').value = education
+    .map((e) => [e && e.school, e && e.degree].filter(Boolean).join(' / ')).join('\n');
+  document.getElementById('pf-keys').textContent = Object.keys(p).join(', ') || '（空）';
+}
+
+// Each line is "school / degree"; an entry keeps the keys this card does not edit.
+function editedProfile() {
+  const next = Object.assign({}, profileNow());
+  for (const key of ['name', 'phone']) {
+    const value = document.getElementById('pf-' + key).value.trim();
+    if (value) next[key] = value; else delete next[key];
+  }
+  const old = Array.isArray(next.education) ? next.education : [];
+  const lines = document.getElementById('pf-education').value.split('\n').map((l) => l.trim()).filter(Boolean);
+  next.education = lines.map((line, i) => {
+    const [school, degree] = line.split('/').map((s) => s.trim());
+    const entry = Object.assign({}, old[i] && typeof old[i] === 'object' ? old[i] : {}, { school });
+    if (degree) entry.degree = degree; else delete entry.degree;
+    return entry;
+  });
+  if (!next.education.length) delete next.education;
+  return next;
+}
+
+(function wrapProfileCallbacks() {
+  const previous = window.__zindleSetProfile;
+  window.__zindleSetProfile = function (profile) {
+    const result = typeof previous === 'function' ? previous.apply(this, arguments) : undefined;
+    if (typeof previous !== 'function') window.__zindleProfile = profile;
+    showProfile();
+    report('profile-set', { profile: profileNow(), at: Date.now() });
+    return result;
+  };
+  // The client answers after delivering the saved profile to every page, so the profile this
+  // page holds at that moment is recorded with the answer.
+  window.__zindleProfileSaved = function (word) {
+    document.getElementById('pf-result').textContent = word;
+    report('profile-saved', { word, profile: profileNow(), at: Date.now() });
+  };
+})();
+
+document.getElementById('pf-save').addEventListener('click', () => {
+  document.getElementById('pf-result').textContent = '';
+  bridge({ action: 'profile-save', data: JSON.stringify(editedProfile()) });
+  report('hook-sent', { fields: { action: 'profile-save' }, via: 'button' });
+});
+document.getElementById('pf-reload').addEventListener('click', () => bridge({ action: 'profile-get' }));
+document.getElementById('open-profile').addEventListener('click', () => bridge({ action: 'open-profile' }));
+// Where the card's controls are, for tests that use them with real input.
+window.addEventListener('load', () => {
+  const rect = (id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };
+  };
+  report('profile-card', { name: rect('pf-name'), phone: rect('pf-phone'), education: rect('pf-education'), save: rect('pf-save') });
+});
 
 function sendOpenTab(url) {
   const fields = { action: 'open-tab', url };
@@ -87,6 +180,16 @@ std::string main_page(const Shared &shared, const std::optional<std::string> &us
     }
     body += R"(</p>
 <p class="muted">投递档案只保存在本机；在岗位页面点“一键填写”即可填表。</p>
+</section>
+<section class="card" id="profile-card">
+<h2>投递档案</h2>
+<p class="muted">档案只在本机：这里读的是客户端送来的 window.__zindleProfile，保存经 profile-save 写回本机。</p>
+<label>姓名 <input id="pf-name" autocomplete="off"></label>
+<label>手机 <input id="pf-phone" autocomplete="off"></label>
+<label>教育经历（每行一段：学校 / 学历）<textarea id="pf-education" rows="3"></textarea></label>
+<p class="muted">档案里的键：<span id="pf-keys">（空）</span></p>
+<p><button id="pf-save" class="primary">保存档案</button><button id="pf-reload">重新读取</button><button id="open-profile">打开投递档案页</button>
+结果：<span id="pf-result"></span></p>
 </section>
 <section class="card">
 <h2>推荐岗位</h2>
