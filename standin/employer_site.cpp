@@ -40,6 +40,16 @@ hookButton('close-tab', () => ({ action: 'close-tab', label: PARAMS.get('label')
 if (PARAMS.get('label')) document.getElementById('close-tab').textContent = '发送 close-tab（' + PARAMS.get('label') + '）';
 hookButton('open-tab', () => ({ action: 'open-tab', url: new URL(document.getElementById('open-tab').dataset.url, location.href).href }));
 
+// ?go=/path moves on to another page of this site once, like a redirecting landing page, so a
+// test has history to go back through.
+(function goOnce() {
+  const go = PARAMS.get('go');
+  const key = 'standin-went:' + location.pathname + location.search;
+  if (!go || !go.startsWith('/') || go.startsWith('//') || sessionStorage.getItem(key)) return;
+  sessionStorage.setItem(key, '1');
+  window.addEventListener('load', () => setTimeout(() => { location.href = go; }, 300));
+})();
+
 const popup = document.getElementById('window-open');
 if (popup) {
   popup.addEventListener('click', () => {
