@@ -62,6 +62,7 @@ FileStatus make_dirs(const std::string& dir) {
     if (::stat(prefix.c_str(), &st) != 0) return FileStatus::failure(error_text(errno));
     if (!S_ISDIR(st.st_mode)) return FileStatus::failure(error_text(ENOTDIR));
   }
+  ::chmod(dir.c_str(), USER_DIR_MODE);
   return {};
 }
 

@@ -22,8 +22,10 @@ struct FileStatus {
 // The whole content of a file; nullopt when it cannot be opened or read.
 std::optional<std::string> read_file(const std::string& path);
 
-// Creates the directory and its missing ancestors; the directories created get USER_DIR_MODE
-// (a failure to set the mode is ignored). An existing directory is left as it is.
+// Creates the directory and its missing ancestors. The directory itself gets USER_DIR_MODE even
+// when it exists already (another part of the program, or the web engine, may have created it
+// with the default mode); ancestors get it only when created here. Failures to set a mode are
+// ignored.
 FileStatus make_dirs(const std::string& dir);
 
 // Replaces the file's content with `data` so that a reader sees either the old or the new file,

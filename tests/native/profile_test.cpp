@@ -99,6 +99,11 @@ TEST_F(ProfileTest, SaveCreatesAPrivateDirectoryAndFileAndLeavesNothingElse) {
   EXPECT_EQ(mode_of(host.data_dir + "/fill-profile.json"), 0600u);
   ASSERT_TRUE(save_profile(app, json{{"a", 2}}).ok);
   EXPECT_EQ(dir_entries(host.data_dir), std::vector<std::string>{"fill-profile.json"});
+
+  // The web engine may have made the app-data directory first, with the default mode.
+  ASSERT_EQ(chmod(host.data_dir.c_str(), 0755), 0);
+  ASSERT_TRUE(save_profile(app, json{{"a", 3}}).ok);
+  EXPECT_EQ(mode_of(host.data_dir), 0700u);
 }
 
 TEST_F(ProfileTest, LoadGivesTheStoredValueOfAnyTypeAndEmptyObjectForAnythingUnreadable) {
