@@ -128,6 +128,24 @@ TEST_F(BridgeTest, ProfileHandlerOnlyTakesItsOwnPath) {
   EXPECT_TRUE(profile_hook(app, "data:text/html,hello"));
 }
 
+TEST_F(BridgeTest, MalformedAndHugeHooksAreCancelledWithoutEffect) {
+  const std::string huge(10 << 20, 'x');
+  const std::string cases[] = {
+      service("action=%zz%"),
+      service("action=close-tab&label=" + huge),
+      service("action=hello&" + huge),
+      service("action=" + huge) + "#" + huge,
+  };
+  for (const auto& url : cases) {
+    host.clear_scripts();
+    EXPECT_FALSE(hook("main", url)) << url.substr(0, 60);
+    EXPECT_TRUE(host.scripts("main").empty() ||
+                host.scripts("main").front().starts_with("window.__zindleSetTabs"))
+        << url.substr(0, 60);
+  }
+  EXPECT_EQ(tab_count(), 1u);
+}
+
 TEST(HookUrl, PassesTheFragmentOnUndecoded) {
   auto hook = parse_hook_url("https://svc.example/__desktop_hook__?action=native&id=7#%7B%22k%22%3A1%7D");
   ASSERT_TRUE(hook);
