@@ -58,6 +58,16 @@ if (popup) {
   });
 }
 
+// Records every profile the client delivers to this tab, with the AI flag it sets just before,
+// so a test can read both back here.
+(function recordProfiles() {
+  const previous = window.__zindleSetProfile;
+  window.__zindleSetProfile = function (profile) {
+    report('profile-set', { profile, ai: window.__zindleAiOn, at: Date.now() });
+    if (typeof previous === 'function') return previous.apply(this, arguments);
+  };
+})();
+
 watchViewport();
 )JS";
 
