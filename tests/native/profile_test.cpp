@@ -10,7 +10,6 @@
 #include "common/url.h"
 #include "sandbox.h"
 #include "fixture.h"
-#include "main/profile/actions.h"
 #include "main/profile/profile_tab.h"
 #include "main/profile/store.h"
 #include "main/shell/callbacks.h"
@@ -240,13 +239,12 @@ TEST_F(ProfileTest, LoadsDuringSavesSeeOnlyWholeProfiles) {
 TEST_F(ProfileTest, TenMebibytesOfDataAreSavedWholeOrRefused) {
   ASSERT_TRUE(save_profile(app, json{{"a", 1}}).ok);
   const std::string stored = read_text(file);
-  std::string deep(10 << 20, '[');
-  profile_save(app, "main", &deep);
+  save_from("main", std::string(10 << 20, '['));
   EXPECT_EQ(last_script("main"), profile_saved_script(false));
   EXPECT_EQ(read_text(file), stored);
 
   std::string big = json{{"desc", std::string(10 << 20, 'z')}}.dump();
-  profile_save(app, "main", &big);
+  save_from("main", big);
   EXPECT_EQ(last_script("main"), profile_saved_script(true));
   EXPECT_EQ(load_profile(app).dump(), big);
 }
@@ -322,6 +320,13 @@ TEST_F(ProfileTest, OpenProfileOpensOneTabHoweverOftenItIsSent) {
   EXPECT_EQ(app.tabs.order, (std::vector<std::string>{"main", PROFILE_LABEL, tab}));
   EXPECT_EQ(app.tabs.active, PROFILE_LABEL);
   EXPECT_EQ(host.labels().size(), 3u);
+
+  // Closing destroys the page; the next request builds it anew.
+  EXPECT_FALSE(hook("main", service("action=close-tab&label=profile")));
+  EXPECT_FALSE(host.view(PROFILE_LABEL));
+  open_profile();
+  EXPECT_TRUE(host.view(PROFILE_LABEL));
+  EXPECT_EQ(app.tabs.order, (std::vector<std::string>{"main", tab, PROFILE_LABEL}));
 }
 
 TEST_F(ProfileTest, AFailedProfileViewRegistersNothing) {
