@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "common/url.h"
-#include "sandbox.h"
 #include "fixture.h"
 #include "main/profile/profile_tab.h"
 #include "main/profile/store.h"
 #include "main/shell/callbacks.h"
 #include "page/embedded.h"
+#include "sandbox.h"
 
 namespace zindle {
 namespace {
@@ -68,8 +68,8 @@ struct ProfileTest : AppFixture {
 };
 
 TEST_F(ProfileTest, SavedFileIsPrettyPrintedWithMembersInByteOrderAtEveryLevel) {
-  json profile = json::parse(
-      R"({"name":"张三","b":{"z":1,"B":[{"y":true,"é":null,"x":"1"}],"a":[]},"a":{}})");
+  json profile =
+      json::parse(R"({"name":"张三","b":{"z":1,"B":[{"y":true,"é":null,"x":"1"}],"a":[]},"a":{}})");
   ASSERT_TRUE(save_profile(app, profile).ok);
   EXPECT_EQ(read_text(file),
             "{\n"
@@ -167,7 +167,8 @@ TEST_F(ProfileTest, ProfileSaveWithMissingOrBadDataRepliesErrorAndLeavesTheFile)
 }
 
 TEST_F(ProfileTest, ASaveReplacesTheWholeFileEvenWhenTheNewProfileIsShorter) {
-  json longer = {{"name", std::string(5000, 'x')}, {"education", json::array({{{"school", "甲"}}})}};
+  json longer = {{"name", std::string(5000, 'x')},
+                 {"education", json::array({{{"school", "甲"}}})}};
   ASSERT_TRUE(save_profile(app, longer).ok);
   save_from("main", R"({"a":1})");
   EXPECT_EQ(read_text(file), "{\n  \"a\": 1\n}");
@@ -264,9 +265,9 @@ TEST_F(ProfileTest, ASaveReachesEveryPageBeforeTheReplyAndTheReplyGoesToTheSende
 
   host.clear_scripts();
   save_from(PROFILE_LABEL, R"({"name":"乙"})");
-  EXPECT_EQ(host.scripts(PROFILE_LABEL), (std::vector<std::string>{
-                                             set_profile_script(R"({"name":"乙"})"),
-                                             profile_saved_script(true)}));
+  EXPECT_EQ(host.scripts(PROFILE_LABEL),
+            (std::vector<std::string>{set_profile_script(R"({"name":"乙"})"),
+                                      profile_saved_script(true)}));
   EXPECT_EQ(host.scripts("main"), std::vector<std::string>{set_profile_script(R"({"name":"乙"})")});
 }
 
@@ -345,10 +346,12 @@ TEST_F(ProfileTest, ProfileHandlerServesOnlyItsOwnHookAndActions) {
   host.clear_scripts();
   EXPECT_TRUE(hook(PROFILE_LABEL, "https://svc.example/jobs"));
   EXPECT_TRUE(hook(PROFILE_LABEL, service("action=open-tab&url=https%3A%2F%2Fa.example%2F")));
-  EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=open-tab&url=https%3A%2F%2Fa.example%2F")));
+  EXPECT_FALSE(
+      hook(PROFILE_LABEL, profile_hook_url("action=open-tab&url=https%3A%2F%2Fa.example%2F")));
   EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=hello")));
   // From any host: the profile page's address is a data: document.
-  EXPECT_FALSE(hook(PROFILE_LABEL, "https://elsewhere.example/__profile_hook__?action=profile-get-tab"));
+  EXPECT_FALSE(
+      hook(PROFILE_LABEL, "https://elsewhere.example/__profile_hook__?action=profile-get-tab"));
   EXPECT_EQ(app.tabs.order.size(), 2u);
   EXPECT_TRUE(host.scripts("main").empty());
   EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{set_profile_script("{}")});

@@ -1,7 +1,8 @@
+#include "ai_plan/settings.h"
+
 #include <gtest/gtest.h>
 
 #include "ai_plan/config.h"
-#include "ai_plan/settings.h"
 #include "fixture.h"
 #include "main/profile/profile_tab.h"
 #include "main/shell/callbacks.h"
@@ -94,9 +95,9 @@ TEST_F(SettingsTest, SettingsGetAnswersTheSwitchWithUnsetCountingAsOn) {
 TEST_F(SettingsTest, SettingsSetRefusesAnythingButTrueOrFalseAndLeavesTheFile) {
   open_profile();
   write_text(settings_file, R"({"fill_ai":true})");
-  for (const char* query : {"action=settings-set", "action=settings-set&fill_ai=",
-                            "action=settings-set&fill_ai=TRUE", "action=settings-set&fill_ai=0",
-                            "action=settings-set&fill_ai=false%20"}) {
+  for (const char* query :
+       {"action=settings-set", "action=settings-set&fill_ai=", "action=settings-set&fill_ai=TRUE",
+        "action=settings-set&fill_ai=0", "action=settings-set&fill_ai=false%20"}) {
     host.clear_scripts();
     EXPECT_FALSE(profile_hook(query));
     EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{settings_saved_script(false)})
@@ -185,18 +186,20 @@ TEST_F(SettingsTest, ParseCfgTakesKeysOfTheRightTypeAndClampsCounts) {
     uint64_t timeout_s, max_tokens;
   };
   const Count counts[] = {
-      {"2", 5, 256},         {"10", 10, 256},     {"1000", 300, 1000},
-      {"99999", 300, 16000}, {"-1", 100, 6000},   {"2.5", 100, 6000},
+      {"2", 5, 256},         {"10", 10, 256},      {"1000", 300, 1000},
+      {"99999", 300, 16000}, {"-1", 100, 6000},    {"2.5", 100, 6000},
       {"\"50\"", 100, 6000}, {"100.0", 100, 6000}, {"18446744073709551615", 300, 16000},
   };
   for (const auto& c : counts) {
-    std::string text = std::string("{\"timeout_s\":") + c.value + ",\"max_tokens\":" + c.value + "}";
+    std::string text =
+        std::string("{\"timeout_s\":") + c.value + ",\"max_tokens\":" + c.value + "}";
     Cfg cfg = parse_cfg(json::parse(text));
     EXPECT_EQ(cfg.timeout_s, c.timeout_s) << c.value;
     EXPECT_EQ(cfg.max_tokens, c.max_tokens) << c.value;
   }
 
-  Cfg cfg = parse_cfg(json::parse(R"({"channel":"","model":7,"base_url":"http://x","api_key_file":"/k",
+  Cfg cfg =
+      parse_cfg(json::parse(R"({"channel":"","model":7,"base_url":"http://x","api_key_file":"/k",
       "api_key_env":null,"price":{"in_miss":1,"in_hit":"2","out":0.5,"usd_cny":-3}})"));
   EXPECT_EQ(cfg.channel, "");
   EXPECT_EQ(cfg.model, "deepseek-flash");
