@@ -64,7 +64,7 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // The main window with its main web view (label of both given by the spec).
+  // The main window with its main web view; both carry the label given.
   virtual HostResult create_window(const std::string& label, const WindowSpec& window,
                                    const WebViewSpec& view) = 0;
   virtual bool has_window(const std::string& label) = 0;
