@@ -31,6 +31,9 @@ struct WebViewSpec {
   NavigationHandler on_navigate;
   TitleHandler on_title;                  // may be empty
   bool opaque_background = false;         // paint the window colour behind the page
+  // The mouse's back and forward side buttons step through the view's history. The engine hands
+  // them to pages as primary-button events, so the host takes them before the page does.
+  bool side_buttons_navigate = false;
 };
 
 struct WindowSpec {

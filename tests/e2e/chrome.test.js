@@ -45,7 +45,9 @@ async function click(box) {
 }
 
 test('a click on a tab in the strip activates it', async () => {
-  await sendHook(SERVICE, '/', { action: 'open-tab', url: `${EMPLOYER}/jobs/1?go=/jobs/2` });
+  // A landing page that moves on twice by itself, so that the tab has history to go back through.
+  const landing = `${EMPLOYER}/jobs/1?go=${encodeURIComponent('/jobs/2?go=/jobs/3')}`;
+  await sendHook(SERVICE, '/', { action: 'open-tab', url: landing });
   await sendHook(SERVICE, '/', { action: 'open-tab', url: `${EMPLOYER}/jobs/3` });
   await waitFor('web-1 active', async () => (await lastOf('set-tabs'))?.payload.active === 'web-1');
   const layout = await layoutWith(3);
@@ -54,24 +56,21 @@ test('a click on a tab in the strip activates it', async () => {
   await waitFor('web-0 active', async () => (await lastOf('set-tabs'))?.payload.active === 'web-0');
 });
 
-test('Control+[ in a tab goes back', async () => {
-  const title = (p) => p?.order.find((t) => t.label === 'web-0')?.title;
-  // The landing page moved on by itself to the second job.
-  const moved = await waitFor('the tab on the second job', async () => {
-    const t = title((await lastOf('set-tabs'))?.payload);
-    return t && t.length && !t.startsWith('前端开发工程师') ? t : null;
-  });
+test('Control+[ and the back side button in a tab each go back one page', async () => {
+  const title = async () => (await lastOf('set-tabs'))?.payload.order.find((t) => t.label === 'web-0')?.title;
+  const JOB = { 1: '前端开发工程师', 2: '数据分析师', 3: '产品经理' };
+  await waitFor('the tab on the third job', async () => (await title())?.startsWith(JOB[3]));
   // Give the tab the keyboard focus the way a user does: click into its page.
   const win = await windowGeometry(display.display);
   xdotool(display.display, 'mousemove', String(win.x + 1100), String(win.y + 700));
   xdotool(display.display, 'click', '1');
   await sleep(200);
   xdotool(display.display, 'key', 'ctrl+bracketleft');
-  const back = await waitFor('the first job again', async () => {
-    const t = title((await lastOf('set-tabs'))?.payload);
-    return t && t !== moved ? t : null;
-  });
-  assert.ok(back.startsWith('前端开发工程师'), back);
+  await waitFor('the second job', async () => (await title())?.startsWith(JOB[2]));
+  xdotool(display.display, 'click', '8');
+  await waitFor('the first job', async () => (await title())?.startsWith(JOB[1]));
+  await sleep(1500);  // and no second step
+  assert.ok((await title()).startsWith(JOB[1]), await title());
 });
 
 test('a drag on the empty strip moves the window', async () => {

@@ -371,6 +371,10 @@ class GtkHost final : public Host {
     g_signal_connect(widget, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(widget, "notify::title", G_CALLBACK(on_title), view.get());
     g_signal_connect(widget, "create", G_CALLBACK(on_create), view.get());
+    if (spec.side_buttons_navigate) {
+      g_signal_connect(widget, "button-press-event", G_CALLBACK(on_side_button), nullptr);
+      g_signal_connect(widget, "button-release-event", G_CALLBACK(on_side_button), nullptr);
+    }
     gtk_widget_set_size_request(widget, static_cast<int>(bounds.width),
                                 static_cast<int>(bounds.height));
     gtk_layout_put(GTK_LAYOUT(layout_), widget, static_cast<int>(bounds.x),
@@ -468,6 +472,20 @@ class GtkHost final : public Host {
     const char* title = webkit_web_view_get_title(web_view);
     TitleHandler handler = view->on_title;
     handler(title ? title : "");
+  }
+
+  // X11 and Wayland number the back and forward side buttons 8 and 9.
+  static gboolean on_side_button(GtkWidget* widget, GdkEventButton* event, gpointer) {
+    if (event->button != 8 && event->button != 9) return FALSE;
+    if (event->type == GDK_BUTTON_PRESS) {
+      auto* web_view = WEBKIT_WEB_VIEW(widget);
+      if (event->button == 8) {
+        webkit_web_view_go_back(web_view);
+      } else {
+        webkit_web_view_go_forward(web_view);
+      }
+    }
+    return TRUE;
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

@@ -40,6 +40,7 @@ void open_tab(App& app, const std::string& url) {
   spec.url = parsed ? parsed->normalized : "about:blank";
   spec.init_scripts = {std::string(page_text("fill-bundle")), std::string(page_text("nav-keys"))};
   spec.user_agent = TAB_USER_AGENT;
+  spec.side_buttons_navigate = true;
   spec.on_navigate = make_tab_handler(app, label);
   spec.on_title = [&app, label](const std::string& title) {
     tab_title_changed(app, label, title);
