@@ -52,6 +52,7 @@ TEST_F(TabsTest, OpeningCreatesAnActiveTabWithItsScriptsAgentAndGeometry) {
   EXPECT_EQ(view->spec.user_agent, TAB_USER_AGENT);
   ASSERT_EQ(view->spec.init_scripts.size(), 2u);
   EXPECT_TRUE(view->gestures);
+  EXPECT_TRUE(view->spec.side_buttons_navigate);
   EXPECT_EQ(view->bounds, (Rect{0, 42, 1280, 798}));
   EXPECT_EQ(app.tabs.active, "web-0");
   EXPECT_EQ(bounds("main"), (Rect{0, 0, 1280, 42}));
