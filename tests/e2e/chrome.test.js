@@ -5,27 +5,20 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  startDisplay, startStandin, startApp, resetStandin, events, waitFor, sendHook, xdotool,
+  startSession, lastOf, events, waitFor, sendHook, xdotool,
   windowGeometry, screenshot, pixel, SERVICE, EMPLOYER,
 } from './harness.js';
 
-let display, standin, app;
+let session, display, app;
 
 before(async () => {
-  display = await startDisplay();
-  standin = await startStandin();
-  await resetStandin();
-  app = await startApp(display.display);
+  session = await startSession();
+  ({ display, app } = session);
   await waitFor('the strip', async () => (await events()).some((e) => e.kind === 'set-tabs'));
 });
 
-after(async () => {
-  await app?.stop();
-  standin?.stop();
-  display?.stop();
-});
+after(() => session?.stop());
 
-const lastOf = async (kind) => (await events()).filter((e) => e.kind === kind).at(-1)?.data;
 const layoutWith = (n) => waitFor(`a strip of ${n} tabs`, async () => {
   const l = await lastOf('strip-layout');
   return l && Object.keys(l.tabs).length === n ? l : null;

@@ -101,6 +101,26 @@ export async function startApp(display, { env = {}, dataDir } = {}) {
   };
 }
 
+// A display with a window manager, the stand-in with a clean log, and the program on them.
+export async function startSession() {
+  const session = { display: null, standin: null, app: null };
+  session.stop = async () => {
+    await session.app?.stop();
+    session.standin?.stop();
+    session.display?.stop();
+  };
+  session.display = await startDisplay();
+  session.standin = await startStandin();
+  await resetStandin();
+  session.app = await startApp(session.display.display);
+  return session;
+}
+
+// The latest data of the stand-in's events of one kind.
+export async function lastOf(kind) {
+  return (await events()).filter((e) => e.kind === kind).at(-1)?.data;
+}
+
 // The stand-in's event log.
 export async function events(host = SERVICE) {
   const res = await fetch(`${host}/__standin/events`);

@@ -7,27 +7,21 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  startDisplay, startStandin, startApp, resetStandin, events, waitFor, waitForEvent, sendHook,
+  startSession, lastOf, events, waitFor, waitForEvent, sendHook,
   windowGeometry, xdotool, screenshot, SERVICE, EMPLOYER,
 } from './harness.js';
 
-let display, standin, app, appDir;
+let session, display, app, appDir;
 
 before(async () => {
-  display = await startDisplay();
-  standin = await startStandin();
-  await resetStandin();
-  app = await startApp(display.display);
+  session = await startSession();
+  ({ display, app } = session);
   appDir = path.join(app.dataDir, 'com.zindle.desktop');
 });
 
-after(async () => {
-  await app?.stop();
-  standin?.stop();
-  display?.stop();
-});
+after(() => session?.stop());
 
-const lastTabs = async () => (await events()).filter((e) => e.kind === 'set-tabs').at(-1)?.data.payload;
+const lastTabs = async () => (await lastOf('set-tabs'))?.payload;
 const profileSets = async (host) => (await events()).filter((e) => e.kind === 'profile-set' && e.host.startsWith(host));
 // Objects written with their members in byte order at every level, as the profile file is.
 const sorted = (v) => (Array.isArray(v) ? v.map(sorted) : v && typeof v === 'object'

@@ -4,26 +4,20 @@ import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  startDisplay, startStandin, startApp, resetStandin, events, waitFor, waitForEvent, sendHook,
+  startSession, lastOf, events, waitFor, waitForEvent, sendHook,
   windowGeometry, screenshot, pixel, SERVICE, EMPLOYER,
 } from './harness.js';
 
-let display, standin, app;
+let session, display, app;
 
 before(async () => {
-  display = await startDisplay();
-  standin = await startStandin();
-  await resetStandin();
-  app = await startApp(display.display);
+  session = await startSession();
+  ({ display, app } = session);
 });
 
-after(async () => {
-  await app?.stop();
-  standin?.stop();
-  display?.stop();
-});
+after(() => session?.stop());
 
-const lastTabs = async () => (await events()).filter((e) => e.kind === 'set-tabs').at(-1)?.data.payload;
+const lastTabs = async () => (await lastOf('set-tabs'))?.payload;
 const viewport = (host, pathPrefix) => async () => (await events()).filter(
   (e) => e.kind === 'viewport' && e.host.startsWith(host) && e.data.path.startsWith(pathPrefix)).at(-1)?.data;
 
