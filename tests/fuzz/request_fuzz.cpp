@@ -44,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     open.assign(app.tabs.order.begin() + 1, app.tabs.order.end());
   }
   for (const auto& label : open) zindle::close_tab(app, label);
+  host.clear_scripts();
   return 0;
 }
