@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  startSession, lastOf, events, waitFor, waitForEvent, sendHook,
+  startSession, startApp, resetStandin, lastOf, events, waitFor, waitForEvent, sendHook,
   windowGeometry, screenshot, pixel, SERVICE, EMPLOYER,
 } from './harness.js';
 
@@ -86,4 +86,27 @@ test('closing the active tab activates the last tab in the strip', async () => {
   assert.equal(payload.active, 'web-2');
   // The employer page that is now shown is laid out under the strip again.
   await waitFor('web-2 at full size', async () => (await viewport('127.0.0.2', '/jobs/3')())?.h === 798);
+});
+
+test('a start URL that is not an absolute URL stops start-up with an error and no window', async () => {
+  const bad = await startApp(display.display, { env: { ZINDLE_MAIN_URL: 'not a url' } });
+  const { code } = await bad.exited;
+  await bad.stop();
+  assert.equal(code, 1);
+  assert.ok(bad.lines.some((l) => l.startsWith('error while running zindle desktop: cannot parse the start URL "not a url"')),
+    bad.lines.join('\n'));
+});
+
+test('ZINDLE_MAIN_URL replaces the start page but not the service the registry records', async () => {
+  await app.stop();
+  await resetStandin();
+  const other = await startApp(display.display, { env: { ZINDLE_MAIN_URL: `${SERVICE}/?from=env` } });
+  try {
+    await waitFor('the start page', async () => (await events()).some(
+      (e) => e.kind === 'viewport' && e.data.path === '/?from=env'));
+    const payload = await waitFor('the tab payload', async () => (await lastOf('set-tabs'))?.payload);
+    assert.deepEqual(payload.order, [{ label: 'main', title: 'Zindle', url: SERVICE }]);
+  } finally {
+    await other.stop();
+  }
 });
