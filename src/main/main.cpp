@@ -31,5 +31,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error while running zindle desktop: %s\n", ready.error.c_str());
     return 1;
   }
-  return host->run();
+  int code = host->run();
+  // Short-lived worker threads may still hold the application handle; nothing is saved at exit,
+  // so leave without running destructors under their feet.
+  std::fflush(nullptr);
+  std::_Exit(code);
 }

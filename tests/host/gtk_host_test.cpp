@@ -63,6 +63,7 @@ struct HostTest : ::testing::Test {
 
   void TearDown() override {
     host->close_window();
+    EXPECT_TRUE(run_until([&] { return !host->has_window("main"); }));
     server.stop();
     server_thread.join();
   }

@@ -283,7 +283,9 @@ class GtkHost final : public Host {
   }
 
   void close_window() override {
-    on_main([&] {
+    // Usually asked from a navigation handler of the main view: destroy the window (and that
+    // view) once the handler has returned.
+    post_to_main([this] {
       if (window_) gtk_widget_destroy(window_);
     });
   }
