@@ -30,7 +30,7 @@ void push_tabs(App& app);
 std::string tabs_payload_json(Tabs& tabs);
 // A web tab's document title changed.
 void tab_title_changed(App& app, const std::string& label, const std::string& title);
-// The tab's logical geometry under the strip, for a window of the given physical size and scale.
+// Where the active tab sits: under the strip, filling the rest of the window (logical pixels).
 Rect active_tab_bounds(App& app);
 
 }  // namespace zindle
