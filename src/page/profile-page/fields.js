@@ -13,11 +13,6 @@ export function inputId(key) {
   return 'f-' + key;
 }
 
-// A delivered profile as the page keeps it: anything but a plain object counts as empty.
-export function profileObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value) ? value : {};
-}
-
 // Only truthy values are shown; a list shows its elements joined by commas.
 export function displayValue(value) {
   return value ? String(value) : '';

@@ -2,7 +2,8 @@
 // program loads holds only this script; it puts the style sheet and the form in place first.
 import PAGE_HTML from './page.html';
 import STYLE_CSS from './style.css';
-import { FIELDS, STATUS, inputId, profileObject, displayValue, editedProfile, resultText } from './fields.js';
+import { FIELDS, STATUS, inputId, displayValue, editedProfile, resultText } from './fields.js';
+import { profileObject } from '../shared/profile.js';
 import { send } from './hook.js';
 
 const FIRST_REQUEST_DELAY_MS = 300;

@@ -1,6 +1,7 @@
 // Draws the window's top row (window buttons, navigation, tabs, drag area) in the main page and
 // gives the service's site its page-side hooks: tabs for new windows, the profile, talk uploads.
 import { bridge, rootElement } from './bridge.js';
+import { profileObject } from '../shared/profile.js';
 import { fsState, setTabs } from './state.js';
 import { renderStrip, applyStripPadding, setStripProperty } from './render.js';
 import { replacementOpen, onDocumentClick } from './links.js';
@@ -27,8 +28,7 @@ function start() {
     renderStrip();
   };
   window.__zindleSetProfile = (profile) => {
-    const isObject = profile !== null && typeof profile === 'object' && !Array.isArray(profile);
-    window.__zindleProfile = isObject ? profile : {};
+    window.__zindleProfile = profileObject(profile);
   };
   window.__zindleSetWindowActive = (active) => setRootClass('zindle-inactive', !active);
   window.__zindleSetFullscreen = (on) => {
