@@ -9,6 +9,7 @@ import { canon, matchOption, synSameGroup } from './values.js';
 import { formatDate, mappedValue, matchDateOption } from './dates.js';
 import { hardRuleConflict } from './rules.js';
 import { countSegments } from './segments.js';
+import { joinReason } from './review.js';
 
 export { hardRuleConflict } from './rules.js';
 export { countSegments } from './segments.js';
@@ -29,8 +30,6 @@ export function canonRef(ref) {
   const m = CANON_EDU_RE.exec(ref);
   return m ? m[1] : ref;
 }
-
-const joinReason = (a, b) => (a && b ? `${a}；${b}` : a || b);
 
 function fallbackRef(ref, profile) {
   if (present(resolveRef(profile, ref))) return ref;

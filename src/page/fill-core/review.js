@@ -7,7 +7,8 @@ export const COLORS = Object.freeze({
   不确定: '#f29900',
 });
 
-const joinReason = (a, b) => (a && b ? `${a}；${b}` : a || b);
+// Two reasons in one text; either may be empty.
+export const joinReason = (a, b) => (a && b ? `${a}；${b}` : a || b);
 
 // A planned row, or an uncertain one that was still tried, is decided by its step.
 function resolveRow(row, result) {
