@@ -23,5 +23,6 @@ void write_line(std::string_view prefix, std::string_view text) {
 
 void desktop_log(std::string_view text) { write_line("[desktop] ", text); }
 void native_log(std::string_view text) { write_line("[native] ", text); }
+void log_line(std::string_view text) { write_line("", text); }
 
 }  // namespace zindle

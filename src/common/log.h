@@ -10,5 +10,7 @@ namespace zindle {
 void desktop_log(std::string_view text);
 // Writes "[native] " + text + "\n".
 void native_log(std::string_view text);
+// Writes text + "\n", for the few lines that carry no prefix.
+void log_line(std::string_view text);
 
 }  // namespace zindle

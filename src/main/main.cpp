@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/log.h"
 #include "host/gtk/gtk_host.h"
 #include "main/app.h"
 #include "main/shell/startup.h"
@@ -28,12 +29,12 @@ int main(int argc, char** argv) {
   zindle::App app(*host, zindle::built_in_config());
   zindle::HostResult ready = zindle::setup(app, main_url_from_env());
   if (!ready.ok) {
-    std::fprintf(stderr, "error while running zindle desktop: %s\n", ready.error.c_str());
+    zindle::log_line("error while running zindle desktop: " + ready.error);
     return 1;
   }
   int code = host->run();
   // Short-lived worker threads may still hold the application handle; nothing is saved at exit,
   // so leave without running destructors under their feet.
-  std::fflush(nullptr);
+  static_cast<void>(std::fflush(nullptr));
   std::_Exit(code);
 }

@@ -1,7 +1,7 @@
 #include "main/shell/window_chrome.h"
 
 #include <chrono>
-#include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "common/log.h"
@@ -12,16 +12,15 @@ namespace {
 bool fs_on(App& app) { return app.fs_on.load(std::memory_order_acquire); }
 
 std::string hex(uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%x", v);
-  return buf;
+  std::ostringstream out;
+  out << std::hex << v;
+  return out.str();
 }
 
 void fs_check_presentation(App& app) {
   // The window manager hides panels and docks for a full-screen window; report what is in force.
   uint32_t options = app.host.is_fullscreen().value_or(false) ? FS_PRESENTATION_OPTIONS : 0;
-  std::string line = fs_presentation_line(options, options);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  log_line(fs_presentation_line(options, options));
 }
 
 }  // namespace
