@@ -19,6 +19,14 @@ export function isDateish(field) {
   return datePartOptions(field.options);
 }
 
+// "start" or "end" for a range role ("start_year", "end"), null for any other.
+export function dateRoleBase(role) {
+  if (typeof role !== 'string') return null;
+  if (role.startsWith('start')) return 'start';
+  if (role.startsWith('end')) return 'end';
+  return null;
+}
+
 function countBy(items, keyOf) {
   const counts = new Map();
   for (const it of items) {

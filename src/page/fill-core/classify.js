@@ -4,6 +4,7 @@ import {
   norm, lower, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, exclusionsFor,
   sectionListOf,
 } from './labels.js';
+import { dateRoleBase } from './annotate.js';
 
 const normalisedTables = new WeakMap();
 
@@ -55,13 +56,8 @@ function entryRef(field, list, text) {
   const keys = SECTIONS[list].keys;
   const best = bestKey(text, keys) || bestKey(withoutFirstOtherPersonWord(text), keys);
   if (!best) return result(null, 'low', list);
-  let key = best.key;
   // All inputs of a "就读时间" range carry one label; the position decides.
-  const role = field.dateGroup?.role;
-  if (typeof role === 'string') {
-    if (role.startsWith('start')) key = 'start';
-    else if (role.startsWith('end')) key = 'end';
-  }
+  const key = dateRoleBase(field.dateGroup?.role) || best.key;
   const idx = Number.isInteger(field.entryIndex) && field.entryIndex >= 0 ? field.entryIndex : 0;
   return result(`${list}[${idx}].${key}`, best.exact ? 'high' : 'medium', list);
 }

@@ -6,7 +6,7 @@ import {
   excluded, sectionListOf,
 } from './labels.js';
 import { resolveRef, leafKey, present, isDateValue } from './profile.js';
-import { isDateish } from './annotate.js';
+import { isDateish, dateRoleBase } from './annotate.js';
 import { uninformative } from './values.js';
 
 const LIST_REF_RE = /^([A-Za-z0-9_-]+)\[(\d+)\]\.([A-Za-z0-9_-]+)$/;
@@ -59,13 +59,6 @@ const TYPE_LEAF_RE = /(?:type|kind|form|mode|category)$/;
 const AI_RE = /(?<![A-Za-z])ai(?![A-Za-z])|人工智能|大模型|aigc/i;
 const AI_LEAVES = ['skills', 'specialty', 'hobby', 'evaluation', 'english_level'];
 const NUMBER_KEY_RE = /(?:number|no|phone|code)$/;
-
-function dateRoleBase(role) {
-  if (typeof role !== 'string') return null;
-  if (role.startsWith('start')) return 'start';
-  if (role.startsWith('end')) return 'end';
-  return null;
-}
 
 // The rules in order; the first that applies gives its reason, none gives "".
 export function hardRuleConflict(field, ref, profile) {
