@@ -27,10 +27,11 @@ export function customMatch(field, profile) {
   if (!field || isFreeTextQuestion(field)) return null;
   const label = customNorm(fieldText(field));
   if (!label) return null;
-  const names = customEntries(profile).map((e) => customNorm(e.name));
+  const entries = customEntries(profile);
+  const names = entries.map((e) => customNorm(e.name));
   let i = names.indexOf(label);
-  if (i >= 0) return { ref: `custom[${i}].value`, confidence: 'high', name: customEntries(profile)[i].name };
+  if (i >= 0) return { ref: `custom[${i}].value`, confidence: 'high', name: entries[i].name };
   i = names.findIndex((n) => synonyms(n, label));
-  if (i >= 0) return { ref: `custom[${i}].value`, confidence: 'low', name: customEntries(profile)[i].name };
+  if (i >= 0) return { ref: `custom[${i}].value`, confidence: 'low', name: entries[i].name };
   return null;
 }
