@@ -162,9 +162,7 @@ void add_employer_site(httplib::Server &srv, Shared &shared) {
     srv.Get("/apply/basic", [](const httplib::Request &, httplib::Response &res) { reply_html(res, apply_page()); });
 
     srv.Post("/apply/basic", [&shared](const httplib::Request &req, httplib::Response &res) {
-        nlohmann::json fields = nlohmann::json::object();
-        for (const auto &[name, value] : req.params) fields[name] = value;
-        shared.log.append(shared.hosts.employer, "apply-submitted", {{"fields", fields}});
+        shared.log.append(shared.hosts.employer, "apply-submitted", {{"fields", params_object(req)}});
         reply_html(res, html_page("已提交", EMPLOYER_CSS, head("网申") + "<section class=\"card\">已提交</section></main>", ""));
     });
 }

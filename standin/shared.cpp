@@ -181,6 +181,12 @@ std::string cookie_value(const httplib::Request &req, const std::string &name) {
     return "";
 }
 
+nlohmann::json params_object(const httplib::Request &req) {
+    nlohmann::json fields = nlohmann::json::object();
+    for (const auto &[name, value] : req.params) fields[name] = value;
+    return fields;
+}
+
 std::string session_cookie(const std::string &token) {
     return "js_session=" + token + "; Path=/; HttpOnly; SameSite=Lax";
 }

@@ -85,9 +85,7 @@ void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host
     // A hook the client did not cancel reaches the site like any page load;
     // logging it lets a test prove that the client refused to run it.
     srv.Get("/__desktop_hook__", [&shared, host](const httplib::Request &req, httplib::Response &res) {
-        nlohmann::json fields = nlohmann::json::object();
-        for (const auto &[name, value] : req.params) fields[name] = value;  // last value wins
-        shared.log.append(host, "hook-reached", {{"fields", fields}});
+        shared.log.append(host, "hook-reached", {{"fields", params_object(req)}});
         res.status = 204;
     });
 }
