@@ -66,7 +66,7 @@ void talk_list(Shared &shared, const httplib::Request &req, httplib::Response &r
         reply_forced(res, *forced);
         return;
     }
-    const bool logged_in = shared.career_sessions.user_of(cookie_value(req, "js_session")).has_value();
+    const bool logged_in = shared.career_sessions.user_of(session_token(req)).has_value();
     extra["logged_in"] = logged_in;
     if (!logged_in) {
         reply_json(res, 200, list_reply(4001, false, "用户未登录，请先登录", nullptr));
@@ -125,7 +125,7 @@ std::string login_page() {
 
 void add_career_site(httplib::Server &srv, Shared &shared) {
     srv.Get("/", [&shared](const httplib::Request &req, httplib::Response &res) {
-        reply_html(res, home_page(shared.career_sessions.user_of(cookie_value(req, "js_session"))));
+        reply_html(res, home_page(shared.career_sessions.user_of(session_token(req))));
     });
 
     srv.Get("/login", [](const httplib::Request &, httplib::Response &res) { reply_html(res, login_page()); });
@@ -139,7 +139,7 @@ void add_career_site(httplib::Server &srv, Shared &shared) {
     });
 
     srv.Get("/logout", [&shared](const httplib::Request &req, httplib::Response &res) {
-        shared.career_sessions.drop(cookie_value(req, "js_session"));
+        shared.career_sessions.drop(session_token(req));
         res.set_header("Set-Cookie", expired_session_cookie());
         res.set_redirect("/", 303);
     });

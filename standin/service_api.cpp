@@ -38,7 +38,7 @@ std::optional<json> admit(Shared &shared, const std::string &endpoint, const htt
         reply_forced(res, *forced);
         return std::nullopt;
     }
-    if (!shared.service_sessions.user_of(cookie_value(req, "js_session"))) {
+    if (!shared.service_sessions.user_of(session_token(req))) {
         reply_json(res, 401, {{"error", "请先登录"}});
         return std::nullopt;
     }

@@ -233,7 +233,7 @@ std::string login_page() {
 
 void add_service_pages(httplib::Server &srv, Shared &shared) {
     srv.Get("/", [&shared](const httplib::Request &req, httplib::Response &res) {
-        reply_html(res, main_page(shared, shared.service_sessions.user_of(cookie_value(req, "js_session"))));
+        reply_html(res, main_page(shared, shared.service_sessions.user_of(session_token(req))));
     });
 
     srv.Get("/login", [](const httplib::Request &, httplib::Response &res) { reply_html(res, login_page()); });
@@ -249,7 +249,7 @@ void add_service_pages(httplib::Server &srv, Shared &shared) {
     });
 
     srv.Get("/logout", [&shared](const httplib::Request &req, httplib::Response &res) {
-        shared.service_sessions.drop(cookie_value(req, "js_session"));
+        shared.service_sessions.drop(session_token(req));
         res.set_header("Set-Cookie", expired_session_cookie());
         res.set_redirect("/", 303);
     });

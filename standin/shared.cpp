@@ -8,6 +8,7 @@ namespace standin {
 
 namespace {
 
+const std::string SESSION_COOKIE = "js_session";
 const std::set<std::string> FORCEABLE = {"plan", "step", "import", "careers"};
 constexpr int MAX_TALKS = 20000;
 
@@ -187,12 +188,14 @@ nlohmann::json params_object(const httplib::Request &req) {
     return fields;
 }
 
+std::string session_token(const httplib::Request &req) { return cookie_value(req, SESSION_COOKIE); }
+
 std::string session_cookie(const std::string &token) {
-    return "js_session=" + token + "; Path=/; HttpOnly; SameSite=Lax";
+    return SESSION_COOKIE + "=" + token + "; Path=/; HttpOnly; SameSite=Lax";
 }
 
 std::string expired_session_cookie() {
-    return "js_session=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0";
+    return SESSION_COOKIE + "=; Path=/; HttpOnly; SameSite=Lax; Max-Age=0";
 }
 
 void reply_json(httplib::Response &res, int status, const nlohmann::json &body) {

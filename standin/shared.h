@@ -94,6 +94,8 @@ struct Shared {
 std::string cookie_value(const httplib::Request &req, const std::string &name);
 // The request's parameters as one object; of repeated names the last value wins.
 nlohmann::json params_object(const httplib::Request &req);
+// The token of the request's "js_session" cookie, empty without one.
+std::string session_token(const httplib::Request &req);
 std::string session_cookie(const std::string &token);
 std::string expired_session_cookie();
 void reply_json(httplib::Response &res, int status, const nlohmann::json &body);
