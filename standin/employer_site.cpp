@@ -29,11 +29,7 @@ const PARAMS = new URLSearchParams(location.search);
 function hookButton(id, fields) {
   const el = document.getElementById(id);
   if (!el) return;
-  el.addEventListener('click', () => {
-    const f = fields();
-    bridge(f);
-    report('hook-sent', { fields: f, via: 'button' });
-  });
+  el.addEventListener('click', () => sendHook(fields(), 'button'));
 }
 
 hookButton('close-tab', () => ({ action: 'close-tab', label: PARAMS.get('label') || '' }));

@@ -25,6 +25,12 @@ function report(kind, data) {
   }).catch(() => {});
 }
 
+// A hook sent on a test's or a button's behalf, logged with which of them asked.
+function sendHook(fields, via) {
+  bridge(fields);
+  report('hook-sent', { fields, via });
+}
+
 function viewportData(why, extra) {
   return Object.assign({
     why, w: window.innerWidth, h: window.innerHeight,
@@ -39,10 +45,7 @@ function pollCommands() {
   const poll = () => fetch(url, { cache: 'no-store' })
     .then((res) => (res.status === 200 ? res.json() : null))
     .then((cmd) => {
-      if (cmd && cmd.fields) {
-        bridge(cmd.fields);
-        report('hook-sent', { fields: cmd.fields, via: 'command' });
-      }
+      if (cmd && cmd.fields) sendHook(cmd.fields, 'command');
     })
     .catch(() => {})
     .then(next);

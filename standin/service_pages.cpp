@@ -142,14 +142,8 @@ window.addEventListener('load', () => {
   report('profile-card', { name: rect('pf-name'), phone: rect('pf-phone'), education: rect('pf-education'), save: rect('pf-save') });
 });
 
-function sendOpenTab(url) {
-  const fields = { action: 'open-tab', url };
-  bridge(fields);
-  report('hook-sent', { fields, via: 'button' });
-}
-
 document.getElementById('open-tab').addEventListener('click', (ev) => {
-  sendOpenTab(ev.currentTarget.dataset.url);
+  sendHook({ action: 'open-tab', url: ev.currentTarget.dataset.url }, 'button');
 });
 
 window.addEventListener('load', () => {
