@@ -23,12 +23,17 @@ export const isWebTab = (label) => typeof label === 'string' && label.startsWith
 // Pushes arrive on every title change of every tab: write only what changed, so the element
 // under the pointer keeps its hover state and cursor.
 const written = new WeakMap();
+// Whether `value` differs from the last one written to `el` under `key`; remembers it.
+function changed(el, key, value) {
+  let memo = written.get(el);
+  if (!memo) written.set(el, (memo = {}));
+  if (memo[key] === value) return false;
+  memo[key] = value;
+  return true;
+}
+
 function writeStyle(el, property, value) {
-  const memo = written.get(el) || {};
-  if (memo[property] === value) return;
-  el.style[property] = value;
-  memo[property] = value;
-  written.set(el, memo);
+  if (changed(el, property, value)) el.style[property] = value;
 }
 
 function writeAttribute(el, name, value) {
@@ -76,12 +81,7 @@ function renderTab(el, entry, active) {
   writeStyle(el, 'background', colours.background);
   writeStyle(el, 'color', colours.color);
   const name = tabName(entry);
-  const memo = written.get(el) || {};
-  if (memo.name !== name) {
-    el.firstChild.textContent = name;
-    memo.name = name;
-    written.set(el, memo);
-  }
+  if (changed(el, 'name', name)) el.firstChild.textContent = name;
 }
 
 export function renderStrip() {
