@@ -96,7 +96,8 @@ export async function startApp(display, { env = {}, dataDir } = {}) {
         child.kill();
         await Promise.race([exited, sleep(5000)]);
       }
-      if (!dataDir) rmSync(home, { recursive: true, force: true });
+      // The engine's helper processes may still be writing caches for a moment after the exit.
+      if (!dataDir) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }

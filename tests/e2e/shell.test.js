@@ -104,7 +104,9 @@ test('ZINDLE_MAIN_URL replaces the start page but not the service the registry r
   try {
     await waitFor('the start page', async () => (await events()).some(
       (e) => e.kind === 'viewport' && e.data.path === '/?from=env'));
-    const payload = await waitFor('the tab payload', async () => (await lastOf('set-tabs'))?.payload);
+    // The earlier program's pages may still report for a moment; its registry had web tabs.
+    const payload = await waitFor('the tab payload', async () => (await events()).map((e) => e.data.payload)
+      .find((p) => p?.order.length === 1));
     assert.deepEqual(payload.order, [{ label: 'main', title: 'Zindle', url: SERVICE }]);
   } finally {
     await other.stop();
