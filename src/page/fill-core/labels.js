@@ -46,13 +46,18 @@ export function isNumberingLabel(text) {
 }
 
 const ID_NUMBER_WORDS = ['证件号码', '身份证'];
+
+// A numbering label ("证书编号") that does not ask for an identity document's number.
+export function isRecordNumberLabel(text) {
+  return isNumberingLabel(text) && !containsAny(text, ID_NUMBER_WORDS);
+}
 const OTHER_PERSON_EXCLUDED = ['phone', 'email', 'gender', 'birth', 'political', 'idcard'];
 
 // Which of the person's keys a label rules out ("学历证书编号" is not the degree).
 // The label is read once; the returned test answers per key.
 export function exclusionsFor(label) {
   const t = lower(label);
-  const numbering = isNumberingLabel(t) && !containsAny(t, ID_NUMBER_WORDS);
+  const numbering = isRecordNumberLabel(t);
   const otherPerson = isOtherPersonLabel(t);
   const thingName = isThingNameLabel(t);
   const web = containsAny(t, ['邮箱', 'email', 'e-mail', '网址', '主页', 'url']);

@@ -2,7 +2,7 @@
 // A rule can only keep a field empty.
 import { VALUE_HINTS, SECTIONS, PERSON_LISTS } from './schema.js';
 import {
-  norm, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, isNumberingLabel,
+  norm, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, isRecordNumberLabel,
   excluded, sectionListOf,
 } from './labels.js';
 import { resolveRef, leafKey, present, isDateValue } from './profile.js';
@@ -153,7 +153,7 @@ export function hardRuleConflict(field, ref, profile) {
     const ei = Number.isInteger(f.entryIndex) ? f.entryIndex : 0;
     if (index !== ei) return `条目序号不符（第 ${ei + 1} 段 ≠ ${list}[${index}]）`;
   }
-  if (isNumberingLabel(L) && !NUMBER_KEY_RE.test(key) && !containsAny(L, ['证件号码', '身份证'])) {
+  if (isRecordNumberLabel(L) && !NUMBER_KEY_RE.test(key)) {
     return `编号类标签≠${key}`;
   }
   return '';
