@@ -34,6 +34,27 @@ function normGroups(groups) {
   return rows;
 }
 
+// The canonical value of the longest word that fits, and whether another value has a fitting
+// word of that same length.
+function longestFit(rows, fits) {
+  let best = null;
+  let bestLen = 0;
+  let tie = false;
+  for (const [c, words] of rows) {
+    for (const w of words) {
+      if (!fits(w)) continue;
+      if (w.length > bestLen) {
+        best = c;
+        bestLen = w.length;
+        tie = false;
+      } else if (w.length === bestLen && c !== best) {
+        tie = true;
+      }
+    }
+  }
+  return { best, tie };
+}
+
 export function synGroupOf(key, text) {
   const spec = SYN_GROUPS[key];
   const t = synNorm(text);
@@ -43,23 +64,8 @@ export function synGroupOf(key, text) {
     const hit = rows.find(([, words]) => words.some((w) => hasWord(t, w)));
     return hit ? hit[0] : null;
   }
-  let best = null;
-  let bestLen = 0;
-  let ambiguous = false;
-  for (const [c, words] of rows) {
-    for (const w of words) {
-      const fits = spec.mode === 'exact' ? t === w : hasWord(t, w);
-      if (!fits) continue;
-      if (w.length > bestLen) {
-        best = c;
-        bestLen = w.length;
-        ambiguous = false;
-      } else if (w.length === bestLen && c !== best) {
-        ambiguous = true;
-      }
-    }
-  }
-  return ambiguous ? null : best;
+  const { best, tie } = longestFit(rows, (w) => (spec.mode === 'exact' ? t === w : hasWord(t, w)));
+  return tie ? null : best;
 }
 
 export function synSameGroup(ref, value, option) {
@@ -75,21 +81,7 @@ function hintOf(key, text, strictTies) {
   const hints = VALUE_HINTS[key];
   const t = synNorm(text);
   if (!hints || !t) return null;
-  let best = null;
-  let bestLen = 0;
-  let tie = false;
-  for (const [c, words] of normGroups(hints)) {
-    for (const w of words) {
-      if (!hasWord(t, w)) continue;
-      if (w.length > bestLen) {
-        best = c;
-        bestLen = w.length;
-        tie = false;
-      } else if (w.length === bestLen && c !== best) {
-        tie = true;
-      }
-    }
-  }
+  const { best, tie } = longestFit(normGroups(hints), (w) => hasWord(t, w));
   return tie && strictTies ? null : best;
 }
 
