@@ -92,6 +92,14 @@ export async function startApp(display, { env = {}, dataDir } = {}) {
     waitForLine: (pattern, timeoutMs) => waitFor(`a line matching ${pattern}`,
       () => lines.find((l) => pattern.test(l)), timeoutMs),
     async stop() {
+      // A program that ended on its own before the test was done: show why.
+      if (child.exitCode !== null || child.signalCode !== null) {
+        const { code, signal } = await exited;
+        if (code !== 0 || signal) {
+          console.error(`zindle_desktop ended early (code ${code}, signal ${signal}); its last lines:`);
+          console.error(lines.slice(-40).join('\n'));
+        }
+      }
       if (child.exitCode === null && child.signalCode === null) {
         child.kill();
         await Promise.race([exited, sleep(5000)]);
