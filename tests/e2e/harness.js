@@ -61,7 +61,9 @@ export async function startStandin() {
 // Starts the program on the display. Its standard error is collected line by line.
 export async function startApp(display, { env = {}, dataDir } = {}) {
   const home = dataDir || mkdtempSync(path.join(tmpdir(), 'zindle-e2e-'));
+  // Its own process group, so that stop() ends the web engine's helper processes with it.
   const child = started(spawn(path.join(BUILD, 'src', 'zindle_desktop'), [], {
+    detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
     env: {
       ...process.env,
@@ -100,11 +102,12 @@ export async function startApp(display, { env = {}, dataDir } = {}) {
           console.error(lines.slice(-40).join('\n'));
         }
       }
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill();
-        await Promise.race([exited, sleep(5000)]);
-      }
-      // The engine's helper processes may still be writing caches for a moment after the exit.
+      const groupAlive = () => {
+        try { process.kill(-child.pid, 0); return true; } catch { return false; }
+      };
+      if (groupAlive()) process.kill(-child.pid, 'SIGTERM');
+      await waitFor('the program and its helpers to end', () => !groupAlive(), 10000, 50)
+        .catch(() => { if (groupAlive()) process.kill(-child.pid, 'SIGKILL'); });
       if (!dataDir) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
