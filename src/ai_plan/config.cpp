@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "ai_plan/settings.h"
-#include "common/files.h"
-#include "common/json.h"
+#include "main/app_data.h"
 
 namespace zindle {
 namespace {
@@ -58,11 +57,7 @@ std::optional<Cfg> load_cfg(App& app) {
   const char* env = std::getenv("ZINDLE_FILL_AI");
   if (env != nullptr && std::strcmp(env, "0") == 0) return std::nullopt;
   if (auto on = settings_fill_ai(app); on && !*on) return std::nullopt;
-  std::string dir = app.host.app_data_dir();
-  if (dir.empty()) return Cfg{};
-  auto text = read_file(dir + "/fill-ai.json");
-  if (!text) return Cfg{};
-  auto value = parse_json(*text);
+  auto value = read_app_json(app, "fill-ai.json");
   if (!value) return Cfg{};
   Cfg cfg = parse_cfg(*value);
   if (!cfg.enabled) return std::nullopt;

@@ -1,28 +1,18 @@
 #include "ai_plan/settings.h"
 
-#include "common/json.h"
+#include "main/app_data.h"
 
 namespace zindle {
 namespace {
 
-std::optional<nlohmann::json> read_settings(App& app) {
-  auto path = settings_path(app);
-  if (!path) return std::nullopt;
-  auto text = read_file(*path);
-  if (!text) return std::nullopt;
-  return parse_json(*text);
-}
+constexpr std::string_view SETTINGS_FILE = "settings.json";
 
 }  // namespace
 
-std::optional<std::string> settings_path(App& app) {
-  std::string dir = app.host.app_data_dir();
-  if (dir.empty()) return std::nullopt;
-  return dir + "/settings.json";
-}
+std::optional<std::string> settings_path(App& app) { return app_data_path(app, SETTINGS_FILE); }
 
 std::optional<bool> settings_fill_ai(App& app) {
-  auto settings = read_settings(app);
+  auto settings = read_app_json(app, SETTINGS_FILE);
   if (!settings || !settings->is_object()) return std::nullopt;
   auto it = settings->find("fill_ai");
   if (it == settings->end() || !it->is_boolean()) return std::nullopt;
@@ -30,15 +20,12 @@ std::optional<bool> settings_fill_ai(App& app) {
 }
 
 FileStatus set_fill_ai(App& app, bool on) {
-  auto path = settings_path(app);
-  if (!path) return FileStatus::failure("app data dir unavailable");
-  auto settings = read_settings(app);
+  if (!settings_path(app)) return FileStatus::failure("app data dir unavailable");
+  auto settings = read_app_json(app, SETTINGS_FILE);
   if (!settings || !settings->is_object()) settings = nlohmann::json::object();
   (*settings)["fill_ai"] = on;
   // Parsed text is valid UTF-8, so writing it back cannot fail.
-  std::string text = settings->dump(2);
-  if (FileStatus dir = make_dirs(app.host.app_data_dir()); !dir.ok) return dir;
-  return write_file_atomic(*path, text);
+  return write_app_file(app, SETTINGS_FILE, settings->dump(2));
 }
 
 }  // namespace zindle

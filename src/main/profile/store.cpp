@@ -1,27 +1,22 @@
 #include "main/profile/store.h"
 
-#include "common/json.h"
+#include "main/app_data.h"
 
 namespace zindle {
 
-std::optional<std::string> profile_path(App& app) {
-  std::string dir = app.host.app_data_dir();
-  if (dir.empty()) return std::nullopt;
-  return dir + "/fill-profile.json";
-}
+namespace {
+constexpr std::string_view PROFILE_FILE = "fill-profile.json";
+}  // namespace
+
+std::optional<std::string> profile_path(App& app) { return app_data_path(app, PROFILE_FILE); }
 
 nlohmann::json load_profile(App& app) {
-  auto path = profile_path(app);
-  if (!path) return nlohmann::json::object();
-  auto text = read_file(*path);
-  if (!text) return nlohmann::json::object();
-  auto value = parse_json(*text);
+  auto value = read_app_json(app, PROFILE_FILE);
   return value ? std::move(*value) : nlohmann::json::object();
 }
 
 FileStatus save_profile(App& app, const nlohmann::json& profile) {
-  auto path = profile_path(app);
-  if (!path) return FileStatus::failure("app data dir unavailable");
+  if (!profile_path(app)) return FileStatus::failure("app data dir unavailable");
   std::string text;
   try {
     // nlohmann::json keeps object members in a std::map, whose string order is byte order.
@@ -29,8 +24,7 @@ FileStatus save_profile(App& app, const nlohmann::json& profile) {
   } catch (const nlohmann::json::exception& e) {
     return FileStatus::failure(e.what());  // a string that is not UTF-8
   }
-  if (FileStatus dir = make_dirs(app.host.app_data_dir()); !dir.ok) return dir;
-  return write_file_atomic(*path, text);
+  return write_app_file(app, PROFILE_FILE, text);
 }
 
 }  // namespace zindle
