@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -98,6 +99,13 @@ struct HostTest : ::testing::Test {
     return pred();
   }
 
+  size_t reports(const std::string& what) {
+    std::lock_guard lock(mu);
+    return std::count_if(navigations.begin(), navigations.end(), [&](const std::string& n) {
+      return n.find("report=" + what) != std::string::npos;
+    });
+  }
+
   std::optional<std::string> reported(const std::string& what) {
     std::lock_guard lock(mu);
     for (const auto& n : navigations) {
@@ -127,7 +135,8 @@ TEST_F(HostTest, EvaluationFromAnotherThreadRunsOnTheMainThreadInTheRightView) {
   WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
   ASSERT_TRUE(host->create_window("main", window, view("main")).ok);
   ASSERT_TRUE(host->add_child_webview(view("web-0"), {0, 42, 800, 558}).ok);
-  ASSERT_TRUE(run_until([&] { return reported("init").has_value(); }));
+  // Both pages loaded: an evaluation in a view that is still loading lands in the old document.
+  ASSERT_TRUE(run_until([&] { return reports("init") == 2; }));
   std::thread worker([&] {
     host->eval("web-0", "location.href = '/__desktop_hook__?report=evaluated&in=' + 'web0';");
     host->eval("no-such-view", "location.href = '/__desktop_hook__?report=ghost';");
