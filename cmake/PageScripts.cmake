@@ -11,7 +11,7 @@ endif()
 
 # The order of the fill bundle is part of its contract: later scripts read what earlier ones define.
 set(ZINDLE_FILL_SCRIPTS fill-core fill-ai fill-agent fill-exec fill-attach fill-entry)
-set(ZINDLE_OTHER_SCRIPTS tab-strip nav-keys profile-page)
+set(ZINDLE_OTHER_SCRIPTS tab-strip nav-keys profile-page hook-proof tab-dialogs)
 
 set(ZINDLE_PAGE_OUTPUTS "")
 set(ZINDLE_PAGE_NAMES "")

@@ -18,15 +18,32 @@ struct Size {
   double width = 0, height = 0;
 };
 
+// The page's own scripts run in the page world. The fill engine runs in a world of its own: it
+// shares the document with the page but none of its script globals, so a page can neither read
+// what the engine holds nor call its functions.
+enum class ScriptWorld { page, engine };
+
+struct InitScript {
+  std::string source;
+  ScriptWorld world = ScriptWorld::page;
+};
+
+struct Navigation {
+  std::string url;
+  // The server answered an earlier request with a redirect to this URL: the page did not ask
+  // for it by itself.
+  bool redirect = false;
+};
+
 // Returns true to let the navigation go ahead, false to cancel it. Called on the main thread for
 // top-level and sub-frame navigations alike, before any request is made.
-using NavigationHandler = std::function<bool(const std::string& url)>;
+using NavigationHandler = std::function<bool(const Navigation& navigation)>;
 using TitleHandler = std::function<void(const std::string& title)>;
 
 struct WebViewSpec {
   std::string label;
   std::string url;
-  std::vector<std::string> init_scripts;  // document start, main frame only, in this order
+  std::vector<InitScript> init_scripts;   // document start, main frame only, in this order
   std::optional<std::string> user_agent;  // empty: the engine's default
   NavigationHandler on_navigate;
   TitleHandler on_title;                  // may be empty
@@ -80,8 +97,9 @@ class Host {
   virtual void set_webview_size(const std::string& label, double width, double height) = 0;
   virtual void close_webview(const std::string& label) = 0;
   // Script results and errors are discarded; a missing web view means nothing happens.
-  virtual void eval(const std::string& label, const std::string& script) = 0;
+  virtual void eval(const std::string& label, const std::string& script, ScriptWorld world) = 0;
   virtual void set_back_forward_gestures(const std::string& label, bool enabled) = 0;
+  // The address of the top-level document the web view shows.
   virtual std::optional<std::string> webview_url(const std::string& label) = 0;
   virtual std::optional<std::vector<Cookie>> cookies(const std::string& label,
                                                      const std::string& url) = 0;

@@ -2,11 +2,12 @@
 
 #include <thread>
 
+#include "common/random.h"
 #include "common/url.h"
 
 namespace zindle {
 
-App::App(Host& h, BuildConfig c) : host(h), config(std::move(c)) {
+App::App(Host& h, BuildConfig c) : host(h), config(std::move(c)), hook_proof(random_hex(16)) {
   tabs.order = {"main"};
   tabs.metas["main"] = TabMeta{config.base_url, "Zindle"};
   tabs.active = "main";

@@ -66,13 +66,27 @@ class Workers {
   int running_ = 0;
 };
 
+// Profile deliveries waiting after navigations in tabs, at most one per tab: a page that keeps
+// creating frames gets its deliveries coalesced instead of a thread per frame.
+struct PendingDeliveries {
+  struct Pending {
+    std::chrono::steady_clock::time_point first, last;  // navigations since it was scheduled
+  };
+  std::mutex mu;
+  std::map<std::string, Pending> by_label;
+};
+
 struct App {
   App(Host& host, BuildConfig config);
 
   Host& host;
   const BuildConfig config;
+  // Made fresh at each launch and known only to the program's own scripts in the service's
+  // pages: a management request that carries it was made by such a page's top document.
+  const std::string hook_proof;
   Tabs tabs;
   TalksFetch talks;
+  PendingDeliveries deliveries;
   std::atomic<bool> fs_on{false};
   Workers workers;
   std::function<std::chrono::steady_clock::time_point()> now = [] {

@@ -9,12 +9,17 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 export const BUILD = process.env.ZINDLE_BUILD_DIR || path.join(ROOT, 'build');
-export const PORT = 18480;
+export const PORT = Number(process.env.ZINDLE_STANDIN_PORT || 18480);
 export const SERVICE = `http://127.0.0.1:${PORT}`;
 export const EMPLOYER = `http://127.0.0.2:${PORT}`;
 export const CAREERS = `http://127.0.0.3:${PORT}`;
 
 // Polls fn until it returns a truthy value; throws with `what` after timeoutMs.
+/** A pattern that matches exactly this whole line. */
+export function exactLine(text) {
+  return new RegExp('^' + text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '$');
+}
+
 export async function waitFor(what, fn, timeoutMs = 15000, everyMs = 100) {
   const end = Date.now() + timeoutMs;
   for (;;) {

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
   startSession, startApp, resetStandin, lastOf, events, waitFor, waitForEvent, sendHook,
-  windowGeometry, screenshot, pixel, SERVICE, EMPLOYER,
+  windowGeometry, screenshot, pixel, exactLine, SERVICE, EMPLOYER,
 } from './harness.js';
 
 let session, display, app;
@@ -31,7 +31,7 @@ test('the main page says hello and receives the tab payload', async () => {
 
 test('open-tab from the main page shows the employer page under the 42-pixel strip', async () => {
   await sendHook(SERVICE, '/', { action: 'open-tab', url: `${EMPLOYER}/jobs/1` });
-  await app.waitForLine(/^\[desktop\] open_tab http:\/\/127\.0\.0\.2:18480\/jobs\/1$/);
+  await app.waitForLine(exactLine(`[desktop] open_tab ${EMPLOYER}/jobs/1`));
   const tab = await waitFor('the employer page at full size', async () => {
     const v = await viewport('127.0.0.2', '/jobs/1')();
     return v && v.w === 1280 && v.h === 798 ? v : null;
@@ -67,7 +67,7 @@ test('a close-tab from a page on another host is not executed while its open-tab
   assert.ok(!app.desktopLines().slice(before).some((l) => l.startsWith('[desktop] close_tab')));
 
   await sendHook(EMPLOYER, '/jobs/1', { action: 'open-tab', url: `${EMPLOYER}/jobs/2` });
-  await app.waitForLine(/^\[desktop\] open_tab http:\/\/127\.0\.0\.2:18480\/jobs\/2$/);
+  await app.waitForLine(exactLine(`[desktop] open_tab ${EMPLOYER}/jobs/2`));
   await waitFor('the new tab active', async () => (await lastTabs())?.active === 'web-1');
 });
 

@@ -37,6 +37,37 @@ const char* CHILD = R"(<!doctype html><script>
 parent.postMessage(String(window.__initSeen), '*');
 </script>)";
 
+// What the page's own scripts can see of the engine's world, and a frame sent through a redirect.
+const char* WORLDS = R"(<!doctype html><html><body><script>
+function hook(q) {
+  const f = document.createElement('iframe');
+  f.style.display = 'none';
+  f.src = '/__desktop_hook__?' + new URLSearchParams(q);
+  document.documentElement.appendChild(f);
+}
+window.__pageOwn = 'page';
+window.addEventListener('load', () => {
+  hook({report: 'page-sees', engine: String(window.__engineOwn),
+        dom: String(document.documentElement.dataset.engine)});
+  const f = document.createElement('iframe');
+  f.src = '/bounce';
+  document.body.appendChild(f);
+});
+</script></body></html>)";
+
+const char* ENGINE_SCRIPT = R"(window.__engineOwn = 'engine';
+document.addEventListener('DOMContentLoaded', () => {
+  document.documentElement.dataset.engine = 'ran';
+});)";
+
+// Sends a hook from whichever world it is evaluated in, saying what that world sees.
+const char* REPORT_WORLD = R"((() => {
+  const f = document.createElement('iframe');
+  f.src = '/__desktop_hook__?report=' + (window.__engineOwn ? 'engine-world' : 'page-world')
+    + '&page=' + String(window.__pageOwn);
+  document.documentElement.appendChild(f);
+})();)";
+
 struct HostTest : ::testing::Test {
   httplib::Server server;
   std::thread server_thread;
@@ -52,6 +83,12 @@ struct HostTest : ::testing::Test {
     });
     server.Get("/child", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(CHILD, "text/html");
+    });
+    server.Get("/worlds", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(WORLDS, "text/html");
+    });
+    server.Get("/bounce", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/__desktop_hook__?report=bounced");
     });
     server.Get("/__desktop_hook__", [this](const httplib::Request&, httplib::Response& res) {
       ++hook_requests;
@@ -77,12 +114,12 @@ struct HostTest : ::testing::Test {
     WebViewSpec spec;
     spec.label = label;
     spec.url = url();
-    spec.init_scripts = {"window.__initSeen = 'yes';"};
-    spec.on_navigate = [this](const std::string& u) {
-      auto parsed = parse_url(u);
+    spec.init_scripts = {{"window.__initSeen = 'yes';"}};
+    spec.on_navigate = [this](const Navigation& n) {
+      auto parsed = parse_url(n.url);
       if (!parsed || parsed->path != "/__desktop_hook__") return true;
       std::lock_guard lock(mu);
-      navigations.push_back(u);
+      navigations.push_back(n.url + (n.redirect ? " (redirect)" : ""));
       return false;
     };
     return spec;
@@ -138,8 +175,10 @@ TEST_F(HostTest, EvaluationFromAnotherThreadRunsOnTheMainThreadInTheRightView) {
   // Both pages loaded: an evaluation in a view that is still loading lands in the old document.
   ASSERT_TRUE(run_until([&] { return reports("init") == 2; }));
   std::thread worker([&] {
-    host->eval("web-0", "location.href = '/__desktop_hook__?report=evaluated&in=' + 'web0';");
-    host->eval("no-such-view", "location.href = '/__desktop_hook__?report=ghost';");
+    host->eval("web-0", "location.href = '/__desktop_hook__?report=evaluated&in=' + 'web0';",
+               ScriptWorld::page);
+    host->eval("no-such-view", "location.href = '/__desktop_hook__?report=ghost';",
+               ScriptWorld::page);
   });
   worker.join();
   EXPECT_TRUE(run_until([&] { return reported("evaluated").has_value(); }));
@@ -147,6 +186,26 @@ TEST_F(HostTest, EvaluationFromAnotherThreadRunsOnTheMainThreadInTheRightView) {
   EXPECT_TRUE(host->has_webview("web-0"));
   host->close_webview("web-0");
   EXPECT_FALSE(host->has_webview("web-0"));
+}
+
+TEST_F(HostTest, TheEngineWorldSharesTheDocumentButNotThePagesScripts) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  WebViewSpec spec = view("main");
+  spec.url = url("/worlds");
+  spec.init_scripts.push_back({ENGINE_SCRIPT, ScriptWorld::engine});
+  ASSERT_TRUE(host->create_window("main", window, spec).ok);
+  ASSERT_TRUE(run_until([&] { return reported("page-sees") && reported("bounced"); }));
+  EXPECT_NE(reported("page-sees")->find("engine=undefined&dom=ran"), std::string::npos)
+      << *reported("page-sees");
+  // A server's redirect to the hook address is marked as one.
+  EXPECT_TRUE(reported("bounced")->ends_with(" (redirect)")) << *reported("bounced");
+  EXPECT_FALSE(reported("page-sees")->ends_with(" (redirect)"));
+
+  host->eval("main", REPORT_WORLD, ScriptWorld::engine);
+  host->eval("main", REPORT_WORLD, ScriptWorld::page);
+  ASSERT_TRUE(run_until([&] { return reported("engine-world") && reported("page-world"); }));
+  EXPECT_NE(reported("engine-world")->find("page=undefined"), std::string::npos);
+  EXPECT_NE(reported("page-world")->find("page=page"), std::string::npos);
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ struct BridgeTest : AppFixture {
     std::lock_guard lock(app.tabs.order_mu);
     return app.tabs.order.size();
   }
+  // The URL with the proof that the program's script in the service's page adds.
+  std::string proven(const std::string& url) {
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + "zindle-proof=" + app.hook_proof;
+  }
 };
 
 TEST_F(BridgeTest, MainHandlerRoutesByPathHostAndAction) {
@@ -42,11 +46,70 @@ TEST_F(BridgeTest, MainHandlerRoutesByPathHostAndAction) {
   };
   for (const auto& c : cases) {
     host.clear_scripts();
-    EXPECT_EQ(hook("main", c.url), c.proceeds) << c.url;
+    EXPECT_EQ(hook("main", proven(c.url)), c.proceeds) << c.url;
     bool pushed = last_script("main").empty() ? false : host.scripts("main").front().starts_with(
                                                             "window.__zindleSetTabs");
     EXPECT_EQ(pushed, c.pushes_tabs) << c.url;
   }
+}
+
+// What other sites' pages and frames tried: none of it may manage the program. Each case sends
+// activate-tab towards the service's hook address; only the service's own top document, through
+// the program's script, may switch the active tab.
+TEST_F(BridgeTest, ManagementActionsRunOnlyForTheServicesTopDocument) {
+  std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  const std::string request = "https://svc.example/__desktop_hook__?action=activate-tab&label=main";
+  struct Case {
+    const char* what;
+    std::string view;
+    std::string view_url;
+    std::string url;
+    bool redirect;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"the service's page in the main view", "main", "https://svc.example/home", proven(request),
+       false, true},
+      {"the service's page in a tab", tab, "https://svc.example/profile", proven(request), false,
+       true},
+      {"a frame inside the service's page, which lacks the proof", "main",
+       "https://svc.example/home", request, false, false},
+      {"a wrong proof", "main", "https://svc.example/home", request + "&zindle-proof=00", false,
+       false},
+      {"a proof that is only a prefix of the real one", "main", "https://svc.example/home",
+       request + "&zindle-proof=" + app.hook_proof.substr(0, 8), false, false},
+      {"an employer's page in a tab, aiming at the service's address", tab,
+       "https://jobs.example/apply", proven(request), false, false},
+      {"another site's page in the main view", "main", "https://other.example/", proven(request),
+       false, false},
+      {"a server's redirect to the hook address", "main", "https://svc.example/home",
+       proven(request), true, false},
+  };
+  for (const auto& c : cases) {
+    app.tabs.active = tab;
+    host.set_url(c.view, c.view_url);
+    host.navigate(c.view, c.url, c.redirect);
+    EXPECT_EQ(app.tabs.active == "main", c.runs) << c.what;
+  }
+}
+
+TEST_F(BridgeTest, RefusedRequestsProceedAsForeignOnesButRedirectsAreCancelled) {
+  const std::string request = service("action=profile-get");
+  host.set_url("main", "https://other.example/");
+  EXPECT_TRUE(hook("main", request));
+  host.set_url("main", "https://svc.example/");
+  EXPECT_FALSE(host.navigate("main", request, true));
+  EXPECT_FALSE(host.navigate("main", service("action=open-tab&url=https%3A%2F%2Fa.example%2F"), true));
+  EXPECT_TRUE(host.scripts("main").empty());
+  EXPECT_EQ(tab_count(), 1u);
+  std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  EXPECT_FALSE(host.navigate(tab, "https://jobs.example/__desktop_hook__?action=native", true));
+}
+
+TEST_F(BridgeTest, EveryLaunchHasItsOwnProof) {
+  App other(host, testing::test_config());
+  EXPECT_EQ(app.hook_proof.size(), 32u);
+  EXPECT_NE(app.hook_proof, other.hook_proof);
 }
 
 TEST_F(BridgeTest, HelloPushesTheTabsThenTheProfile) {
@@ -62,6 +125,12 @@ TEST_F(BridgeTest, HelloPushesTheTabsThenTheProfile) {
 
 TEST_F(BridgeTest, OpenTabIsAcceptedFromAnyHostButOtherActionsOnlyFromTheService) {
   EXPECT_FALSE(hook("main", "https://a.svc.example/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fjobs.example%2F"));
+  EXPECT_EQ(tab_count(), 2u);
+  host.set_url("main", "https://other.example/");
+  EXPECT_FALSE(hook("main", "https://other.example/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fb.example%2F"));
+  EXPECT_EQ(tab_count(), 3u);
+  host.set_url("main", "https://svc.example/");
+  EXPECT_FALSE(hook("main", service("action=close-tab&label=web-1")));
   EXPECT_EQ(tab_count(), 2u);
   EXPECT_TRUE(hook("main", "https://a.svc.example/__desktop_hook__?action=close-tab&label=web-0"));
   EXPECT_EQ(tab_count(), 2u);
@@ -85,6 +154,7 @@ TEST_F(BridgeTest, TabPagesUseTabActionsFromAnyHostAndServiceActionsOnlyFromTheS
   // A foreign page in a tab cannot activate tabs; the service's own page in a tab can.
   EXPECT_TRUE(hook(tab, "https://jobs.example/__desktop_hook__?action=activate-tab&label=main"));
   EXPECT_EQ(app.tabs.active, tab);
+  host.set_url(tab, "https://svc.example/");
   EXPECT_FALSE(hook(tab, service("action=activate-tab&label=main")));
   EXPECT_EQ(app.tabs.active, "main");
   // ... and open-tab works from anywhere.
@@ -97,19 +167,38 @@ TEST_F(BridgeTest, OrdinaryTabNavigationDeliversTheProfileAfter700msButHooksDoNo
   host.clear_scripts();
   EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=native"));
   app.workers.wait_idle();
-  EXPECT_TRUE(host.scripts(tab).empty());
+  EXPECT_TRUE(host.engine_scripts(tab).empty());
 
   auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(hook(tab, "https://jobs.example/apply"));
-  EXPECT_TRUE(host.scripts(tab).empty());  // not before the delay
+  EXPECT_TRUE(host.engine_scripts(tab).empty());  // not before the delay
   app.workers.wait_idle();
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
-  auto scripts = host.scripts(tab);
+  EXPECT_TRUE(host.scripts(tab).empty());  // nothing in the page's own world
+  auto scripts = host.engine_scripts(tab);
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_TRUE(scripts[0].starts_with("if(!window.__ZINDLE_FILL__){")) << scripts[0].substr(0, 40);
   // No app-data directory and no ZINDLE_FILL_AI: AI planning is on by default.
   EXPECT_TRUE(scripts[0].ends_with(
       "}window.__zindleAiOn=true;window.__zindleSetProfile&&window.__zindleSetProfile({});"));
+}
+
+TEST_F(BridgeTest, NavigationBurstsInATabShareOneDelivery) {
+  std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  host.clear_scripts();
+  // A page that keeps creating frames: one navigation every 20 ms for 3 s.
+  std::chrono::steady_clock::time_point last;
+  for (int i = 0; i < 150; ++i) {
+    EXPECT_TRUE(hook(tab, "https://ads.example/frame" + std::to_string(i)));
+    last = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  app.workers.wait_idle();
+  // Deliveries come at most every 2 s while the burst lasts, and once more after it.
+  size_t deliveries = host.engine_scripts(tab).size();
+  EXPECT_GE(deliveries, 2u);
+  EXPECT_LE(deliveries, 3u);
+  EXPECT_GE(std::chrono::steady_clock::now() - last, std::chrono::milliseconds(700));
 }
 
 TEST_F(BridgeTest, DelayedDeliveryToAClosedTabIsDropped) {
@@ -121,11 +210,11 @@ TEST_F(BridgeTest, DelayedDeliveryToAClosedTabIsDropped) {
 }
 
 TEST_F(BridgeTest, ProfileHandlerOnlyTakesItsOwnPath) {
-  EXPECT_TRUE(profile_hook(app, "https://svc.example/__desktop_hook__?action=hello"));
-  EXPECT_FALSE(profile_hook(app, "https://svc.example/__profile_hook__?action=unknown"));
-  EXPECT_FALSE(profile_hook(app, "https://elsewhere.example/__profile_hook__?action=open-tab&url=x"));
+  EXPECT_TRUE(profile_hook(app, {"https://svc.example/__desktop_hook__?action=hello"}));
+  EXPECT_FALSE(profile_hook(app, {"https://svc.example/__profile_hook__?action=unknown"}));
+  EXPECT_FALSE(profile_hook(app, {"https://elsewhere.example/__profile_hook__?action=open-tab&url=x"}));
   EXPECT_EQ(tab_count(), 1u);
-  EXPECT_TRUE(profile_hook(app, "data:text/html,hello"));
+  EXPECT_TRUE(profile_hook(app, {"data:text/html,hello"}));
 }
 
 TEST_F(BridgeTest, MalformedAndHugeHooksAreCancelledWithoutEffect) {

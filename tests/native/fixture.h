@@ -27,8 +27,12 @@ struct AppFixture : ::testing::Test {
 
   // The page at this URL sends a hook: what the navigation handler of `label` decides.
   bool hook(const std::string& label, const std::string& url) { return host.navigate(label, url); }
+  // A request from the program's own script in a page of the service: it carries the proof.
   std::string service(const std::string& query) {
-    return "https://svc.example/__desktop_hook__?" + query;
+    return "https://svc.example/__desktop_hook__?" + query + "&zindle-proof=" + app.hook_proof;
+  }
+  std::string profile_request(const std::string& query) {
+    return "https://svc.example/__profile_hook__?" + query + "&zindle-proof=" + app.hook_proof;
   }
   std::string last_script(const std::string& label) {
     auto s = host.scripts(label);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "common/url.h"
@@ -49,7 +50,7 @@ struct ProfileTest : AppFixture {
     file = host.data_dir + "/fill-profile.json";
   }
   std::string profile_hook_url(const std::string& query) {
-    return "https://svc.example/__profile_hook__?" + query;
+    return profile_request(query);
   }
   // The page at `label` saves `data` through the bridge.
   void save_from(const std::string& label, const std::string& data) {
@@ -258,8 +259,10 @@ TEST_F(ProfileTest, ASaveReachesEveryPageBeforeTheReplyAndTheReplyGoesToTheSende
   const std::string delivered = R"({"a":"甲","b":1})";
   EXPECT_EQ(host.scripts("main"),
             (std::vector<std::string>{set_profile_script(delivered), profile_saved_script(true)}));
-  EXPECT_EQ(host.scripts(tab),
+  // Tabs get it in the fill engine's world only, out of the page's sight.
+  EXPECT_EQ(host.engine_scripts(tab),
             std::vector<std::string>{fill_push_script(page_text("fill-bundle"), true, delivered)});
+  EXPECT_TRUE(host.scripts(tab).empty());
   // The profile page keeps its own __zindleSetProfile: it never gets the fill bundle.
   EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{set_profile_script(delivered)});
 
@@ -292,9 +295,9 @@ TEST_F(ProfileTest, TabNavigationsAndTitleChangesDeliverTheProfileAgain) {
   EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta"));
   host.set_title(tab, "申请");
   const std::string push = fill_push_script(page_text("fill-bundle"), true, R"({"name":"甲"})");
-  EXPECT_EQ(host.scripts(tab), std::vector<std::string>{push});  // the title change, at once
+  EXPECT_EQ(host.engine_scripts(tab), std::vector<std::string>{push});  // the title change, at once
   app.workers.wait_idle();
-  EXPECT_EQ(host.scripts(tab), (std::vector<std::string>{push, push}));  // one navigation, 700 ms
+  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{push, push}));  // the navigation
 }
 
 TEST_F(ProfileTest, OpenProfileOpensOneTabHoweverOftenItIsSent) {
@@ -349,9 +352,13 @@ TEST_F(ProfileTest, ProfileHandlerServesOnlyItsOwnHookAndActions) {
   EXPECT_FALSE(
       hook(PROFILE_LABEL, profile_hook_url("action=open-tab&url=https%3A%2F%2Fa.example%2F")));
   EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=hello")));
-  // From any host: the profile page's address is a data: document.
-  EXPECT_FALSE(
-      hook(PROFILE_LABEL, "https://elsewhere.example/__profile_hook__?action=profile-get-tab"));
+  // From any host: the profile page's address is a data: document. But only with the proof that
+  // the program's own page carries, and never by a redirect.
+  EXPECT_FALSE(hook(PROFILE_LABEL, "https://elsewhere.example/__profile_hook__?action=profile-get-tab&zindle-proof=" + app.hook_proof));
+  EXPECT_FALSE(hook(PROFILE_LABEL, "https://svc.example/__profile_hook__?action=profile-get-tab"));
+  EXPECT_FALSE(hook(PROFILE_LABEL, "https://svc.example/__profile_hook__?action=profile-get-tab&zindle-proof=0"));
+  EXPECT_FALSE(host.navigate(PROFILE_LABEL, profile_hook_url("action=profile-save&data=%7B%7D"), true));
+  EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(app.tabs.order.size(), 2u);
   EXPECT_TRUE(host.scripts("main").empty());
   EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{set_profile_script("{}")});
@@ -362,7 +369,9 @@ TEST_F(ProfileTest, PageAddressEscapesEveryByteButTheUnreservedAndCarriesTheBase
 
   std::string document = profile_page_document(app);
   EXPECT_NE(document.find("\"https://svc.example\""), std::string::npos);
+  EXPECT_NE(document.find("\"" + app.hook_proof + "\""), std::string::npos);
   EXPECT_EQ(document.find("__ZINDLE_BASE_URL__"), std::string::npos);
+  EXPECT_EQ(document.find("__ZINDLE_HOOK_PROOF__"), std::string::npos);
   EXPECT_NE(document.find("<title>投递档案</title>"), std::string::npos);
   EXPECT_NE(document.find("__profile_hook__"), std::string::npos);
   open_profile();

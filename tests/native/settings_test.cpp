@@ -29,7 +29,7 @@ struct SettingsTest : AppFixture {
     cfg_file = host.data_dir + "/fill-ai.json";
   }
   bool profile_hook(const std::string& query) {
-    return hook(PROFILE_LABEL, "https://svc.example/__profile_hook__?" + query);
+    return hook(PROFILE_LABEL, profile_request(query));
   }
   void open_profile() { EXPECT_FALSE(hook("main", service("action=open-profile"))); }
 };
@@ -113,7 +113,8 @@ TEST_F(SettingsTest, TheSwitchReachesEveryOpenTabThroughTheProfilePush) {
   EXPECT_FALSE(hook("main", service("action=open-tab&url=https%3A%2F%2Fjobs.example%2F")));
   open_profile();
   auto ai_flag = [&](const std::string& label) {
-    std::string script = last_script(label);
+    auto scripts = host.engine_scripts(label);
+    std::string script = scripts.empty() ? "" : scripts.back();
     if (script.find("}window.__zindleAiOn=true;") != std::string::npos) return "on";
     if (script.find("}window.__zindleAiOn=false;") != std::string::npos) return "off";
     return "none";

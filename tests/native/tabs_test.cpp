@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "fixture.h"
+#include "main/shell/scripts.h"
 #include "main/tabs/layout.h"
 #include "main/tabs/tabs.h"
+#include "page/embedded.h"
 
 namespace zindle {
 namespace {
@@ -50,7 +52,17 @@ TEST_F(TabsTest, OpeningCreatesAnActiveTabWithItsScriptsAgentAndGeometry) {
   ASSERT_TRUE(view);
   EXPECT_EQ(view->spec.url, "https://jobs.example/apply");
   EXPECT_EQ(view->spec.user_agent, TAB_USER_AGENT);
-  ASSERT_EQ(view->spec.init_scripts.size(), 2u);
+  // The fill engine and the navigation keys in the engine's world, where the page cannot reach
+  // them; in the page's world only the hook proof and the replaced dialogs and window.open.
+  const auto& scripts = view->spec.init_scripts;
+  ASSERT_EQ(scripts.size(), 4u);
+  EXPECT_EQ(scripts[0].source, page_text("fill-bundle"));
+  EXPECT_EQ(scripts[1].source, page_text("nav-keys"));
+  EXPECT_EQ(scripts[2].source, page_text_for(app, "hook-proof"));
+  EXPECT_EQ(scripts[3].source, page_text("tab-dialogs"));
+  const ScriptWorld worlds[] = {ScriptWorld::engine, ScriptWorld::engine, ScriptWorld::page,
+                                ScriptWorld::page};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(scripts[i].world, worlds[i]) << i;
   EXPECT_TRUE(view->gestures);
   EXPECT_TRUE(view->spec.side_buttons_navigate);
   EXPECT_EQ(view->bounds, (Rect{0, 42, 1280, 798}));
@@ -146,10 +158,10 @@ TEST_F(TabsTest, TitleChangesRedeliverTheProfileAndPushOnlyRealChanges) {
   open_tab(app, "https://a.example/");
   host.clear_scripts();
   host.set_title("web-0", "Jobs");
-  EXPECT_EQ(host.scripts("web-0").size(), 1u);
+  EXPECT_EQ(host.engine_scripts("web-0").size(), 1u);
   EXPECT_EQ(host.scripts("main").size(), 1u);
   host.set_title("web-0", "Jobs");
-  EXPECT_EQ(host.scripts("web-0").size(), 2u);
+  EXPECT_EQ(host.engine_scripts("web-0").size(), 2u);
   EXPECT_EQ(host.scripts("main").size(), 1u);
 }
 

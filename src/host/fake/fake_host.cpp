@@ -22,12 +22,26 @@ std::vector<std::string> FakeHost::scripts(const std::string& label) {
   return it == views_.end() ? std::vector<std::string>{} : it->second.scripts;
 }
 
-void FakeHost::clear_scripts() {
+std::vector<std::string> FakeHost::engine_scripts(const std::string& label) {
   std::lock_guard lock(mu_);
-  for (auto& [label, v] : views_) v.scripts.clear();
+  auto it = views_.find(label);
+  return it == views_.end() ? std::vector<std::string>{} : it->second.engine_scripts;
 }
 
-bool FakeHost::navigate(const std::string& label, const std::string& url) {
+void FakeHost::clear_scripts() {
+  std::lock_guard lock(mu_);
+  for (auto& [label, v] : views_) {
+    v.scripts.clear();
+    v.engine_scripts.clear();
+  }
+}
+
+void FakeHost::set_url(const std::string& label, const std::string& url) {
+  std::lock_guard lock(mu_);
+  if (auto it = views_.find(label); it != views_.end()) it->second.url = url;
+}
+
+bool FakeHost::navigate(const std::string& label, const std::string& url, bool redirect) {
   NavigationHandler handler;
   {
     std::lock_guard lock(mu_);
@@ -35,7 +49,7 @@ bool FakeHost::navigate(const std::string& label, const std::string& url) {
     if (it == views_.end() || !it->second.spec.on_navigate) return true;
     handler = it->second.spec.on_navigate;
   }
-  return handler(url);
+  return handler(Navigation{url, redirect});
 }
 
 void FakeHost::set_title(const std::string& label, const std::string& title) {
@@ -59,7 +73,8 @@ HostResult FakeHost::create_window(const std::string& label, const WindowSpec& w
   if (!window_label_.empty()) return {false, "the window exists already"};
   window_label_ = label;
   window_spec = window;
-  views_[view.label] = FakeView{view, {0, 0, window.inner_size.width, window.inner_size.height}, {}, false};
+  views_[view.label] = FakeView{
+      view, {0, 0, window.inner_size.width, window.inner_size.height}, view.url, {}, {}, false};
   return {};
 }
 
@@ -77,7 +92,7 @@ HostResult FakeHost::add_child_webview(const WebViewSpec& view, const Rect& boun
   if (fail_child_views) return {false, "refused by the test"};
   if (window_label_.empty()) return {false, "no window"};
   if (views_.count(view.label)) return {false, "a web view with this label exists already"};
-  views_[view.label] = FakeView{view, bounds, {}, false};
+  views_[view.label] = FakeView{view, bounds, view.url, {}, {}, false};
   return {};
 }
 
@@ -107,9 +122,12 @@ void FakeHost::close_webview(const std::string& label) {
   views_.erase(label);
 }
 
-void FakeHost::eval(const std::string& label, const std::string& script) {
+void FakeHost::eval(const std::string& label, const std::string& script, ScriptWorld world) {
   std::lock_guard lock(mu_);
-  if (auto it = views_.find(label); it != views_.end()) it->second.scripts.push_back(script);
+  auto it = views_.find(label);
+  if (it == views_.end()) return;
+  auto& log = world == ScriptWorld::engine ? it->second.engine_scripts : it->second.scripts;
+  log.push_back(script);
 }
 
 void FakeHost::set_back_forward_gestures(const std::string& label, bool enabled) {
@@ -121,7 +139,7 @@ std::optional<std::string> FakeHost::webview_url(const std::string& label) {
   std::lock_guard lock(mu_);
   auto it = views_.find(label);
   if (it == views_.end()) return std::nullopt;
-  return it->second.spec.url;
+  return it->second.url;
 }
 
 std::optional<std::vector<Cookie>> FakeHost::cookies(const std::string& label,

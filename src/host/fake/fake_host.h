@@ -14,7 +14,9 @@ namespace zindle {
 struct FakeView {
   WebViewSpec spec;
   Rect bounds;
-  std::vector<std::string> scripts;  // evaluated, in order
+  std::string url;                          // the top-level document it shows
+  std::vector<std::string> scripts;         // evaluated in the page world, in order
+  std::vector<std::string> engine_scripts;  // evaluated in the fill engine's world, in order
   bool gestures = false;
 };
 
@@ -35,9 +37,12 @@ class FakeHost final : public Host {
   std::vector<std::string> labels();
   std::optional<FakeView> view(const std::string& label);
   std::vector<std::string> scripts(const std::string& label);
+  std::vector<std::string> engine_scripts(const std::string& label);
   void clear_scripts();
   // Simulates a navigation in the web view; returns the handler's answer (true when it has none).
-  bool navigate(const std::string& label, const std::string& url);
+  // A navigation's answer does not change what the view shows: set_url does.
+  bool navigate(const std::string& label, const std::string& url, bool redirect = false);
+  void set_url(const std::string& label, const std::string& url);
   void set_title(const std::string& label, const std::string& title);
   void send(const WindowEvent& event);
 
@@ -50,7 +55,7 @@ class FakeHost final : public Host {
   void set_webview_position(const std::string& label, double x, double y) override;
   void set_webview_size(const std::string& label, double width, double height) override;
   void close_webview(const std::string& label) override;
-  void eval(const std::string& label, const std::string& script) override;
+  void eval(const std::string& label, const std::string& script, ScriptWorld world) override;
   void set_back_forward_gestures(const std::string& label, bool enabled) override;
   std::optional<std::string> webview_url(const std::string& label) override;
   std::optional<std::vector<Cookie>> cookies(const std::string& label,

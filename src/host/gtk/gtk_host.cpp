@@ -36,6 +36,13 @@ void post_to_main(std::function<void()> fn) {
                   nullptr);
 }
 
+// The fill engine's script world; any name but the default one is a world of its own.
+constexpr const char* ENGINE_WORLD = "zindle-engine";
+
+const char* world_name(ScriptWorld world) {
+  return world == ScriptWorld::engine ? ENGINE_WORLD : nullptr;
+}
+
 struct View {
   GtkWidget* widget = nullptr;  // owned by the layout while it is a child
   NavigationHandler on_navigate;
@@ -141,16 +148,16 @@ class GtkHost final : public Host {
     });
   }
 
-  void eval(const std::string& label, const std::string& script) override {
+  void eval(const std::string& label, const std::string& script, ScriptWorld world) override {
     if (std::this_thread::get_id() != main_thread_) {
-      post_to_main([this, label, script] { eval(label, script); });
+      post_to_main([this, label, script, world] { eval(label, script, world); });
       return;
     }
     View* v = find(label);
     if (!v) return;
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(v->widget), script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+                                        static_cast<gssize>(script.size()), world_name(world),
+                                        nullptr, nullptr, nullptr, nullptr);
   }
 
   void set_back_forward_gestures(const std::string& label, bool enabled) override {
@@ -346,11 +353,17 @@ class GtkHost final : public Host {
 
   HostResult add_view(const WebViewSpec& spec, const Rect& bounds) {
     GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    for (const auto& source : spec.init_scripts) {
-      if (source.empty()) continue;
-      WebKitUserScript* script = webkit_user_script_new(
-          source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    for (const auto& init : spec.init_scripts) {
+      if (init.source.empty()) continue;
+      // The engine insists on a name for any world but the page's own.
+      WebKitUserScript* script =
+          init.world == ScriptWorld::page
+              ? webkit_user_script_new(init.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                       nullptr)
+              : webkit_user_script_new_for_world(
+                    init.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ENGINE_WORLD, nullptr, nullptr);
       webkit_user_content_manager_add_script(content.get(), script);
       webkit_user_script_unref(script);
     }
@@ -455,10 +468,11 @@ class GtkHost final : public Host {
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
+    Navigation navigation{uri ? uri : "", webkit_navigation_action_is_redirect(action) != FALSE};
     // Copy the handler: it may close this very view.
     NavigationHandler handler = view->on_navigate;
     g_object_ref(decision);
-    bool proceed = handler(uri ? uri : "");
+    bool proceed = handler(navigation);
     if (!proceed) {
       webkit_policy_decision_ignore(decision);
       g_object_unref(decision);

@@ -1,5 +1,9 @@
 #include "main/profile/delivery.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "ai_plan/config.h"
 #include "main/profile/profile_tab.h"
 #include "main/profile/store.h"
@@ -9,6 +13,10 @@
 
 namespace zindle {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto SETTLE = std::chrono::milliseconds(700);
+constexpr auto LONGEST_WAIT = std::chrono::milliseconds(2000);
 
 std::string profile_json(App& app) {
   try {
@@ -26,7 +34,37 @@ void push_profile_only(App& app, const std::string& label) {
 
 void push_profile_to(App& app, const std::string& label) {
   bool ai_on = load_cfg(app).has_value();
-  eval_in(app, label, fill_push_script(page_text("fill-bundle"), ai_on, profile_json(app)));
+  eval_engine(app, label, fill_push_script(page_text("fill-bundle"), ai_on, profile_json(app)));
+}
+
+void schedule_delivery(App& app, const std::string& label) {
+  auto& pending = app.deliveries;
+  {
+    std::lock_guard lock(pending.mu);
+    auto now = Clock::now();
+    auto [it, fresh] = pending.by_label.try_emplace(label, PendingDeliveries::Pending{now, now});
+    if (!fresh) {
+      it->second.last = now;
+      return;
+    }
+  }
+  app.workers.spawn([&app, label] {
+    auto& pending = app.deliveries;
+    for (;;) {
+      Clock::time_point due;
+      {
+        std::lock_guard lock(pending.mu);
+        const auto& p = pending.by_label.at(label);
+        due = std::min(p.last + SETTLE, p.first + LONGEST_WAIT);
+        if (Clock::now() >= due) {
+          pending.by_label.erase(label);
+          break;
+        }
+      }
+      std::this_thread::sleep_until(due);
+    }
+    if (app.host.has_webview(label)) push_profile_to(app, label);
+  });
 }
 
 void push_profile(App& app) {

@@ -10,8 +10,13 @@ namespace zindle {
 
 // The profile callback alone, in the web view `label`.
 void push_profile_only(App& app, const std::string& label);
-// Fill bundle (behind its guard), AI switch and profile, in the web tab `label`.
+// Fill bundle (behind its guard), AI switch and profile, in the fill engine's world of the web
+// tab `label`.
 void push_profile_to(App& app, const std::string& label);
+// push_profile_to on the tab `label` once its page has settled after a navigation: 700 ms after
+// the last of a burst of navigations, and at the latest 2 s after the first. At most one delivery
+// waits per tab, however many frames navigate.
+void schedule_delivery(App& app, const std::string& label);
 // The main web view, every open web tab, and the profile tab. The profile tab gets the profile
 // callback alone: the fill bundle would replace the page's own __zindleSetProfile.
 void push_profile(App& app);

@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "common/log.h"
 #include "main/shell/bridge.h"
+#include "main/shell/scripts.h"
 #include "main/tabs/tabs.h"
-#include "page/embedded.h"
 
 namespace zindle {
 namespace {
-
-// The page script names the service's base URL by this string literal; the build setting is
-// put in its place here, so the bundle itself does not depend on the build's settings.
-constexpr std::string_view BASE_URL_TOKEN = "\"__ZINDLE_BASE_URL__\"";
-
-std::string replace_all(std::string text, std::string_view from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 bool unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -31,8 +18,7 @@ bool unreserved(unsigned char c) {
 }  // namespace
 
 std::string profile_page_document(const App& app) {
-  std::string script = replace_all(std::string(page_text("profile-page")), BASE_URL_TOKEN,
-                                   nlohmann::json(app.config.base_url).dump());
+  std::string script = page_text_for(app, "profile-page");
   // The script puts the style sheet and the form in place while the document is parsed.
   return "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -75,7 +61,7 @@ void open_profile_tab(App& app) {
   spec.label = PROFILE_LABEL;
   // Built from unreserved characters and escapes only, the address always parses.
   spec.url = profile_data_url(profile_page_document(app));
-  spec.on_navigate = [&app](const std::string& url) { return profile_hook(app, url); };
+  spec.on_navigate = [&app](const Navigation& navigation) { return profile_hook(app, navigation); };
   HostResult added = app.host.add_child_webview(spec, active_tab_bounds(app));
   if (!added.ok) {
     desktop_log("open_profile_tab failed to create the child web view: " + added.error);

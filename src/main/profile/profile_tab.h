@@ -11,7 +11,8 @@ namespace zindle {
 inline constexpr const char* PROFILE_LABEL = "profile";
 inline constexpr const char* PROFILE_TITLE = "投递档案";
 
-// The page's HTML document: the bundled page script, its hook pointed at the service's base URL.
+// The page's HTML document: the bundled page script, its hook pointed at the service's base URL
+// and carrying the hook proof.
 std::string profile_page_document(const App& app);
 // "data:text/html;charset=utf-8," and the document, every byte other than A-Z a-z 0-9 - . _ ~
 // written as %XX.

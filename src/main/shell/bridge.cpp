@@ -1,9 +1,8 @@
 #include "main/shell/bridge.h"
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
+#include "common/log.h"
 #include "common/url.h"
 #include "main/profile/actions.h"
 #include "main/profile/delivery.h"
@@ -89,6 +88,28 @@ const std::map<std::string, ProfileAction>& profile_actions() {
   return actions;
 }
 
+// Compares without stopping at the first difference, so timing tells nothing about the secret.
+bool same_secret(const std::string& given, const std::string& secret) {
+  if (given.size() != secret.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < given.size(); ++i) {
+    diff |= static_cast<unsigned char>(given[i] ^ secret[i]);
+  }
+  return diff == 0;
+}
+
+bool carries_proof(const App& app, const HookRequest& req) {
+  const std::string* proof = req.field(PROOF_FIELD);
+  return proof && same_secret(*proof, app.hook_proof);
+}
+
+bool shows_service(App& app, const std::string& label) {
+  auto url = app.host.webview_url(label);
+  if (!url) return false;
+  auto parsed = parse_url(*url);
+  return parsed && parsed->host == app.config.service_host;
+}
+
 }  // namespace
 
 const std::string* HookRequest::field(const std::string& name) const {
@@ -119,12 +140,21 @@ std::optional<HookUrl> parse_hook_url(const std::string& url) {
   return out;
 }
 
-bool handle_hook(App& app, const std::string& url) {
-  auto hook = parse_hook_url(url);
+bool handle_hook(App& app, const std::string& label, const Navigation& navigation) {
+  auto hook = parse_hook_url(navigation.url);
   if (!hook || hook->path != DESKTOP_HOOK) return true;
+  // A page can send a server's redirect anywhere; what arrives that way proves nothing.
+  if (navigation.redirect) return false;
   std::string action = hook->request.action();
-  // Only open-tab may come from other sites; everything else must come from the service itself.
-  if (action != "open-tab" && hook->host != app.config.service_host) return true;
+  // Only open-tab may come from any page. The hook address is the sender's choice, so a
+  // management request must also show that the service's own top document made it: the view
+  // shows the service, and the request carries the proof that only the program's script in
+  // that document adds.
+  if (action != "open-tab" &&
+      (hook->host != app.config.service_host || !shows_service(app, label) ||
+       !carries_proof(app, hook->request))) {
+    return true;
+  }
   const auto& actions = main_actions();
   if (auto it = actions.find(action); it != actions.end() && it->second) {
     it->second(app, hook->request);
@@ -132,30 +162,35 @@ bool handle_hook(App& app, const std::string& url) {
   return false;
 }
 
-bool tab_hook(App& app, const std::string& label, const std::string& url) {
-  auto hook = parse_hook_url(url);
+NavigationHandler make_main_handler(App& app) {
+  return [&app](const Navigation& navigation) { return handle_hook(app, "main", navigation); };
+}
+
+bool tab_hook(App& app, const std::string& label, const Navigation& navigation) {
+  auto hook = parse_hook_url(navigation.url);
   if (!hook || hook->path != DESKTOP_HOOK) {
-    app.workers.spawn([&app, label] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      if (app.host.has_webview(label)) push_profile_to(app, label);
-    });
+    schedule_delivery(app, label);
     return true;
   }
+  if (navigation.redirect) return false;
   const auto& actions = tab_actions();
   if (auto it = actions.find(hook->request.action()); it != actions.end()) {
     if (it->second) it->second(app, label, hook->request);
     return false;
   }
-  return handle_hook(app, url);
+  return handle_hook(app, label, navigation);
 }
 
 NavigationHandler make_tab_handler(App& app, const std::string& label) {
-  return [&app, label](const std::string& url) { return tab_hook(app, label, url); };
+  return [&app, label](const Navigation& navigation) { return tab_hook(app, label, navigation); };
 }
 
-bool profile_hook(App& app, const std::string& url) {
-  auto hook = parse_hook_url(url);
+bool profile_hook(App& app, const Navigation& navigation) {
+  auto hook = parse_hook_url(navigation.url);
   if (!hook || hook->path != PROFILE_HOOK) return true;
+  // Only the program's own page knows the proof: anything else that ends up in this view (a
+  // dropped link, say) can ask for nothing.
+  if (navigation.redirect || !carries_proof(app, hook->request)) return false;
   const auto& actions = profile_actions();
   if (auto it = actions.find(hook->request.action()); it != actions.end() && it->second) {
     it->second(app, hook->request);
@@ -167,7 +202,12 @@ void eval_main(App& app, const std::string& script) { eval_in(app, "main", scrip
 
 void eval_in(App& app, const std::string& label, const std::string& script) {
   if (!app.host.has_window("main")) return;
-  app.host.eval(label, script);
+  app.host.eval(label, script, ScriptWorld::page);
+}
+
+void eval_engine(App& app, const std::string& label, const std::string& script) {
+  if (!app.host.has_window("main")) return;
+  app.host.eval(label, script, ScriptWorld::engine);
 }
 
 }  // namespace zindle

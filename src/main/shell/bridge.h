@@ -28,18 +28,30 @@ struct HookUrl {
 };
 std::optional<HookUrl> parse_hook_url(const std::string& url);
 
-// Navigation handler of the main web view, and the fall-back of the tab handler. Returns true to
-// let the navigation proceed.
-bool handle_hook(App& app, const std::string& url);
-// Navigation handler of the tab web view `label`.
-bool tab_hook(App& app, const std::string& label, const std::string& url);
-NavigationHandler make_tab_handler(App& app, const std::string& label);
-// Navigation handler of the profile tab.
-bool profile_hook(App& app, const std::string& url);
+// The request field that proves a management request came from the program's own script in the
+// top document of a page of the service (or in the profile page); its value is App::hook_proof.
+inline constexpr const char* PROOF_FIELD = "zindle-proof";
 
-// Evaluates a script in the main web view; does nothing without one. The result is discarded.
+// Navigation handler of the main web view, and the fall-back of the tab handler, for the web
+// view `label`. Returns true to let the navigation proceed. A management action runs only when
+// the view shows a page of the service's host and the request carries the proof; open-tab runs
+// from any page. Redirects to the hook address never run.
+bool handle_hook(App& app, const std::string& label, const Navigation& navigation);
+NavigationHandler make_main_handler(App& app);
+// Navigation handler of the tab web view `label`.
+bool tab_hook(App& app, const std::string& label, const Navigation& navigation);
+NavigationHandler make_tab_handler(App& app, const std::string& label);
+// Navigation handler of the profile tab; every action needs the proof.
+bool profile_hook(App& app, const Navigation& navigation);
+
+// Evaluates a script in the main web view's page world; does nothing without one. The result is
+// discarded.
 void eval_main(App& app, const std::string& script);
-// Evaluates a script in the web view `label` of the main window; does nothing without one.
+// Evaluates a script in the page world of the web view `label` of the main window; does nothing
+// without one.
 void eval_in(App& app, const std::string& label, const std::string& script);
+// Evaluates a script in the fill engine's world of the tab `label`: every callback meant for the
+// engine goes this way, out of the page's sight.
+void eval_engine(App& app, const std::string& label, const std::string& script);
 
 }  // namespace zindle

@@ -2,9 +2,9 @@
 
 #include "common/url.h"
 #include "main/shell/bridge.h"
+#include "main/shell/scripts.h"
 #include "main/shell/window_chrome.h"
 #include "main/shell/window_events.h"
-#include "page/embedded.h"
 
 namespace zindle {
 
@@ -36,8 +36,8 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
   WebViewSpec view;
   view.label = "main";
   view.url = *url;
-  view.init_scripts = {std::string(page_text("tab-strip"))};
-  view.on_navigate = [&app](const std::string& u) { return handle_hook(app, u); };
+  view.init_scripts = main_view_scripts(app);
+  view.on_navigate = make_main_handler(app);
   view.opaque_background = true;
 
   app.host.set_window_event_handler([&app](const WindowEvent& e) { handle_window_event(app, e); });

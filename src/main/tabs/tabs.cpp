@@ -8,6 +8,7 @@
 #include "main/profile/delivery.h"
 #include "main/shell/bridge.h"
 #include "main/shell/callbacks.h"
+#include "main/shell/scripts.h"
 #include "main/tabs/layout.h"
 #include "page/embedded.h"
 
@@ -38,7 +39,7 @@ void open_tab(App& app, const std::string& url) {
   WebViewSpec spec;
   spec.label = label;
   spec.url = parsed ? parsed->normalized : "about:blank";
-  spec.init_scripts = {std::string(page_text("fill-bundle")), std::string(page_text("nav-keys"))};
+  spec.init_scripts = tab_view_scripts(app);
   spec.user_agent = TAB_USER_AGENT;
   spec.side_buttons_navigate = true;
   spec.on_navigate = make_tab_handler(app, label);

@@ -9,6 +9,9 @@ import { send } from './hook.js';
 const FIRST_REQUEST_DELAY_MS = 300;
 
 let fullProfile = {};
+// What each input showed after the last delivery: an input that differs holds the user's unsaved
+// typing, which a delivery (after a save elsewhere, or the AI switch) must not wipe out.
+const delivered = {};
 
 const byId = (id) => document.getElementById(id);
 
@@ -21,7 +24,12 @@ function mount() {
 
 function setProfile(profile) {
   fullProfile = profileObject(profile);
-  for (const key of FIELDS) byId(inputId(key)).value = displayValue(fullProfile[key]);
+  for (const key of FIELDS) {
+    const input = byId(inputId(key));
+    const value = displayValue(fullProfile[key]);
+    if (input.value === (delivered[key] ?? '')) input.value = value;
+    delivered[key] = value;
+  }
   if (Object.keys(fullProfile).length === 0) byId('status').textContent = STATUS.EMPTY_PROFILE;
 }
 
