@@ -67,5 +67,4 @@ endforeach()
 string(APPEND table "};\n}  // namespace zindle::page_detail\n")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/page_blobs.S CONTENT "${asm}")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/page_table.inc CONTENT "${table}")
-set_source_files_properties(${CMAKE_BINARY_DIR}/generated/page_blobs.S PROPERTIES
-  OBJECT_DEPENDS "${ZINDLE_PAGE_OUTPUTS}")
+# src/CMakeLists.txt makes the assembled object depend on ZINDLE_PAGE_OUTPUTS.

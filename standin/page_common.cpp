@@ -9,12 +9,16 @@ const STANDIN_EVENT_PATH = '/__standin/event';
 const RESIZE_SETTLE_MS = 60;
 const COMMAND_POLL_MS = 150;
 
-function bridge(fields) {
+function frameTo(src) {
   const frame = document.createElement('iframe');
   frame.style.display = 'none';
-  frame.src = '/__desktop_hook__?' + new URLSearchParams(fields);
+  frame.src = src;
   (document.documentElement || document.body).appendChild(frame);
   setTimeout(() => frame.remove(), 3000);
+}
+
+function bridge(fields) {
+  frameTo('/__desktop_hook__?' + new URLSearchParams(fields));
 }
 
 function report(kind, data) {
@@ -38,7 +42,8 @@ function viewportData(why, extra) {
   }, extra ? extra() : {});
 }
 
-// Tests ask a page to send a hook by queueing it for the page's path.
+// Tests ask a page to send a hook by queueing it for the page's path: fields for its own hook
+// address, or any address (another site's hook, a redirect) for a hidden frame.
 function pollCommands() {
   const url = '/__standin/command?page=' + encodeURIComponent(location.pathname);
   const next = () => setTimeout(poll, COMMAND_POLL_MS);
@@ -46,6 +51,10 @@ function pollCommands() {
     .then((res) => (res.status === 200 ? res.json() : null))
     .then((cmd) => {
       if (cmd && cmd.fields) sendHook(cmd.fields, 'command');
+      else if (cmd && cmd.src) {
+        frameTo(cmd.src);
+        report('frame-sent', { src: cmd.src });
+      }
     })
     .catch(() => {})
     .then(next);

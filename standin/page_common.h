@@ -5,8 +5,9 @@
 
 namespace standin {
 
-// Page globals: bridge(fields) sends a hook through a hidden iframe the way
-// the client's own page scripts do; report(kind, data) posts an event;
+// Page globals: frameTo(src) points a hidden iframe at src for 3 s;
+// bridge(fields) sends a hook through a hidden iframe the way the client's own
+// page scripts do; report(kind, data) posts an event;
 // sendHook(fields, via) bridges a hook and reports it as "hook-sent";
 // watchViewport(extra) reports the viewport on load and after every resize.
 extern const char *const PAGE_COMMON_JS;

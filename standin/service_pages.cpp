@@ -133,6 +133,15 @@ document.getElementById('pf-save').addEventListener('click', () => {
 });
 document.getElementById('pf-reload').addEventListener('click', () => bridge({ action: 'profile-get' }));
 document.getElementById('open-profile').addEventListener('click', () => bridge({ action: 'open-profile' }));
+// What a field holds once typing has paused, so that a test with real input knows its keys have
+// all arrived before it clicks elsewhere (a click can overtake keys still queued for the page).
+for (const id of ['pf-name', 'pf-phone', 'pf-education']) {
+  let timer = 0;
+  document.getElementById(id).addEventListener('input', (e) => {
+    clearTimeout(timer);
+    timer = setTimeout(() => report('card-input', { id, value: e.target.value }), 150);
+  });
+}
 // Where the card's controls are, for tests that use them with real input.
 window.addEventListener('load', () => {
   const rect = (id) => {

@@ -135,18 +135,18 @@ void Modes::clear() {
     talks_ = DEFAULT_TALKS;
 }
 
-void Commands::push(const std::string &host, const std::string &page, nlohmann::json fields) {
+void Commands::push(const std::string &host, const std::string &page, nlohmann::json command) {
     std::lock_guard lock(mu_);
-    queues_[{host, page}].push_back(std::move(fields));
+    queues_[{host, page}].push_back(std::move(command));
 }
 
 std::optional<nlohmann::json> Commands::pop(const std::string &host, const std::string &page) {
     std::lock_guard lock(mu_);
     auto it = queues_.find({host, page});
     if (it == queues_.end() || it->second.empty()) return std::nullopt;
-    auto fields = std::move(it->second.front());
+    auto command = std::move(it->second.front());
     it->second.erase(it->second.begin());
-    return fields;
+    return command;
 }
 
 void Commands::clear() {

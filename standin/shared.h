@@ -65,7 +65,8 @@ private:
 // a hook leaves the page exactly as the site's own scripts would send it.
 class Commands {
 public:
-    void push(const std::string &host, const std::string &page, nlohmann::json fields);
+    // A command is {fields} (a hook to the page's own address) or {src} (any address).
+    void push(const std::string &host, const std::string &page, nlohmann::json command);
     // The oldest command for that page on that host, or nothing.
     std::optional<nlohmann::json> pop(const std::string &host, const std::string &page);
     void clear();
@@ -122,6 +123,9 @@ void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host
 void add_service_pages(httplib::Server &srv, Shared &shared);
 void add_service_api(httplib::Server &srv, Shared &shared);
 void add_employer_site(httplib::Server &srv, Shared &shared);
+// Attack pages on the employer host, and a page of the service's with a third party's frame.
+void add_hostile_pages(httplib::Server &srv, Shared &shared);
+void add_ad_host_page(httplib::Server &srv, Shared &shared);
 void add_career_site(httplib::Server &srv, Shared &shared);
 
 }  // namespace standin

@@ -82,8 +82,12 @@ bool Standin::bind_all(const Hosts &hosts, int port) {
         {hosts.service, [](httplib::Server &s, Shared &sh) {
              add_service_pages(s, sh);
              add_service_api(s, sh);
+             add_ad_host_page(s, sh);
          }},
-        {hosts.employer, add_employer_site},
+        {hosts.employer, [](httplib::Server &s, Shared &sh) {
+             add_employer_site(s, sh);
+             add_hostile_pages(s, sh);
+         }},
         {hosts.careers, add_career_site},
     };
     int bound_port = port;

@@ -55,31 +55,36 @@ void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host
 
     srv.Post("/__standin/command", [&shared, host](const httplib::Request &req, httplib::Response &res) {
         auto body = parse_json(req.body);
-        const bool ok = body && body->is_object() && body->contains("page") && (*body)["page"].is_string() &&
-                        (*body)["page"].get<std::string>().rfind('/', 0) == 0 && body->contains("fields") &&
-                        (*body)["fields"].is_object();
-        if (!ok) {
-            reply_json(res, 400, {{"error", "body must be {page: \"/path\", fields: {...}}"}});
+        const bool has_page = body && body->is_object() && body->contains("page") && (*body)["page"].is_string() &&
+                              (*body)["page"].get<std::string>().rfind('/', 0) == 0;
+        const bool has_fields = has_page && body->contains("fields") && (*body)["fields"].is_object();
+        const bool has_src = has_page && body->contains("src") && (*body)["src"].is_string();
+        if (has_fields == has_src) {
+            reply_json(res, 400, {{"error", "body must be {page: \"/path\", fields: {...}} or {page, src: \"url\"}"}});
             return;
         }
-        for (const auto &[name, value] : (*body)["fields"].items()) {
-            if (!value.is_string()) {
-                reply_json(res, 400, {{"error", "field " + name + " must be a string"}});
-                return;
+        if (has_fields) {
+            for (const auto &[name, value] : (*body)["fields"].items()) {
+                if (!value.is_string()) {
+                    reply_json(res, 400, {{"error", "field " + name + " must be a string"}});
+                    return;
+                }
             }
         }
-        shared.commands.push(host, (*body)["page"].get<std::string>(), (*body)["fields"]);
+        nlohmann::json command = has_fields ? nlohmann::json{{"fields", (*body)["fields"]}}
+                                             : nlohmann::json{{"src", (*body)["src"]}};
+        shared.commands.push(host, (*body)["page"].get<std::string>(), std::move(command));
         reply_json(res, 200, {{"ok", true}});
     });
 
     srv.Get("/__standin/command", [&shared, host](const httplib::Request &req, httplib::Response &res) {
         res.set_header("Cache-Control", "no-store");
-        auto fields = shared.commands.pop(host, req.get_param_value("page"));
-        if (!fields) {
+        auto command = shared.commands.pop(host, req.get_param_value("page"));
+        if (!command) {
             res.status = 204;
             return;
         }
-        reply_json(res, 200, {{"fields", *fields}});
+        reply_json(res, 200, *command);
     });
 
     // A hook the client did not cancel reaches the site like any page load;

@@ -1,5 +1,6 @@
 // Diagnostic lines on standard error. Each line is written with one call so that lines from
-// different threads never interleave.
+// different threads never interleave, and control characters in the text (a line break in an
+// address a page sent, say) are written as \xNN, so that one call is always one line.
 #pragma once
 
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 
 namespace zindle {
@@ -47,6 +48,19 @@ std::optional<ParsedUrl> parse_url(const std::string& text, std::string* error) 
   out.query = url_part(u.get(), CURLUPART_QUERY);
   out.fragment = url_part(u.get(), CURLUPART_FRAGMENT);
   return out;
+}
+
+std::string url_scheme(std::string_view text) {
+  size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return {};
+  std::string scheme;
+  for (size_t i = 0; i < colon; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+    if (!ok) return {};
+    scheme.push_back(static_cast<char>(std::tolower(c)));
+  }
+  return scheme;
 }
 
 std::string form_decode(std::string_view text) {

@@ -21,6 +21,10 @@ struct ParsedUrl {
 // in *error when error is given.
 std::optional<ParsedUrl> parse_url(const std::string& text, std::string* error = nullptr);
 
+// The scheme the text starts with ("letter *(letter / digit / + / - / .)" and a colon), in lower
+// case; empty when it starts with none.
+std::string url_scheme(std::string_view text);
+
 // Decodes one form-urlencoded component: '+' is a space, %XX a byte; a '%' that does not start a
 // valid escape stays as it is.
 std::string form_decode(std::string_view text);

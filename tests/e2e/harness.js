@@ -152,16 +152,22 @@ export function waitForEvent(what, predicate, timeoutMs) {
   return waitFor(what, async () => (await events()).find(predicate), timeoutMs);
 }
 
-// Makes a stand-in page send a bridge request: the page with the given path on that host picks
-// the command up and sends it through its hidden frame, as the site's own scripts do.
-export async function sendHook(host, pagePath, fields) {
+async function command(host, body) {
   const res = await fetch(`${host}/__standin/command`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ page: pagePath, fields }),
+    body: JSON.stringify(body),
   });
   if (!res.ok) throw new Error(`command refused: ${res.status}`);
 }
+
+// Makes a stand-in page send a bridge request: the page with the given path on that host picks
+// the command up and sends it through its hidden frame, as the site's own scripts do.
+export const sendHook = (host, pagePath, fields) => command(host, { page: pagePath, fields });
+
+// Makes a stand-in page point a hidden frame at any address (another site's hook address, a
+// redirect), as a hostile page or a third party's frame could.
+export const sendFrame = (host, pagePath, src) => command(host, { page: pagePath, src });
 
 export function xdotool(display, ...args) {
   return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } }).toString().trim();

@@ -33,14 +33,19 @@ async function click(x, y) {
 }
 const type = (text) => xdotool(display.display, 'type', '--delay', '40', text);
 const key = (...keys) => xdotool(display.display, 'key', '--delay', '60', ...keys);
+// Waits until the card's field holds the text: keys queue up for the page, and a click made
+// before they have all arrived would move the focus under them.
+const typed = (id, value) => waitForEvent(`${id} holding ${JSON.stringify(value)}`,
+  (e) => e.kind === 'card-input' && e.data.id === id && e.data.value === value);
 
-test('saving from the service\'s profile card writes the file and reaches every page before "ok"', async () => {
+test('saving from the service\'s profile card writes the file and reaches the main page before "ok"', async () => {
   const card = await waitForEvent('the profile card laid out', (e) => e.kind === 'profile-card');
   await waitFor('the first delivery to the main page', async () => (await profileSets('127.0.0.1')).length > 0);
   assert.deepEqual((await profileSets('127.0.0.1'))[0].data.profile, {}, 'first run: no profile yet');
 
   await sendHook(SERVICE, '/', { action: 'open-tab', url: `${EMPLOYER}/jobs/1` });
-  await waitFor('the delivery 700 ms after the tab loaded', async () => (await profileSets('127.0.0.2')).length > 0);
+  await waitForEvent('the employer page loaded', (e) => e.kind === 'viewport' && e.host.startsWith('127.0.0.2'));
+  await sleep(1000);  // past the delivery that follows the tab's navigation
   await sendHook(SERVICE, '/', { action: 'activate-tab', label: 'main' });
   await waitFor('the main page active', async () => (await lastTabs())?.active === 'main');
   await sleep(300);
@@ -48,12 +53,15 @@ test('saving from the service\'s profile card writes the file and reaches every 
   const { name, phone, education, save } = card.data;
   await click(name.x, name.y);
   type('Li Lei');
+  await typed('pf-name', 'Li Lei');
   await click(phone.x, phone.y);
   type('13800000000');
+  await typed('pf-phone', '13800000000');
   await click(education.x, education.y);
   type('Tsinghua / Master');
   key('Return');
   type('Peking / Bachelor');
+  await typed('pf-education', 'Tsinghua / Master\nPeking / Bachelor');
   await click(save.x, save.y);
 
   const expected = {
@@ -70,12 +78,10 @@ test('saving from the service\'s profile card writes the file and reaches every 
   assert.equal(statSync(file).mode & 0o777, 0o600);
   assert.equal(statSync(appDir).mode & 0o777, 0o700);
 
-  const inTab = await waitFor('the new profile in the employer tab', async () =>
-    (await profileSets('127.0.0.2')).find((e) => e.data.profile?.name === 'Li Lei'));
-  assert.deepEqual(inTab.data.profile, expected);
-  assert.equal(inTab.data.ai, true);
-  // The program evaluates in the tab before it replies to the main page (the native tests check
-  // that order); each web view runs in its own process, so the page clocks cannot show it.
+  // The employer tab got it too, in the fill engine's own world: the site's scripts, which define
+  // a __zindleSetProfile of their own, never see it (the native tests check what the tab gets).
+  await sleep(1000);
+  assert.deepEqual(await profileSets('127.0.0.2'), []);
 });
 
 test('open-profile opens one "投递档案" tab however often it is sent', async () => {
@@ -111,11 +117,18 @@ test('the profile page edits the stored profile and keeps the keys it does not s
   screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-profile-saved.png'));
 });
 
-test('the AI switch on the profile page turns AI off in the open tab', async () => {
-  const before = (await profileSets('127.0.0.2')).length;
-  key('Tab', 'space');  // from the save button to the switch
-  const inTab = await waitFor('a delivery to the tab with AI off', async () =>
-    (await profileSets('127.0.0.2')).slice(before).find((e) => e.data.ai === false));
-  assert.equal(inTab.data.profile.name, 'Han Meimei');
-  assert.deepEqual(JSON.parse(readFileSync(path.join(appDir, 'settings.json'), 'utf8')), { fill_ai: false });
+test('the AI switch delivers the profile again, but what the user typed and did not save stays', async () => {
+  const settings = path.join(appDir, 'settings.json');
+  key('shift+Tab', 'shift+Tab', 'ctrl+a');  // from the save button back to 城市
+  type('Canary City');
+  key('Tab', 'Tab', 'Tab', 'space');  // past 性别 and 保存 to the switch
+  await waitFor('the switch saved', () => {
+    try { return JSON.parse(readFileSync(settings, 'utf8')).fill_ai === false; } catch { return false; }
+  });
+  await sleep(500);  // the delivery that follows a saved switch
+  key('shift+Tab', 'space');  // back to 保存
+  await waitFor('the typed city saved', () =>
+    JSON.parse(readFileSync(path.join(appDir, 'fill-profile.json'), 'utf8')).city === 'Canary City');
+  const stored = JSON.parse(readFileSync(path.join(appDir, 'fill-profile.json'), 'utf8'));
+  assert.equal(stored.name, 'Han Meimei');
 });

@@ -187,6 +187,7 @@ TEST_F(BridgeTest, NavigationBurstsInATabShareOneDelivery) {
   std::string tab = open("https%3A%2F%2Fjobs.example%2F");
   host.clear_scripts();
   // A page that keeps creating frames: one navigation every 20 ms for 3 s.
+  auto started = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last;
   for (int i = 0; i < 150; ++i) {
     EXPECT_TRUE(hook(tab, "https://ads.example/frame" + std::to_string(i)));
@@ -194,10 +195,11 @@ TEST_F(BridgeTest, NavigationBurstsInATabShareOneDelivery) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   app.workers.wait_idle();
-  // Deliveries come at most every 2 s while the burst lasts, and once more after it.
+  // Deliveries come every 2 s while the burst lasts, and once more after it has settled.
+  auto elapsed = std::chrono::steady_clock::now() - started;
   size_t deliveries = host.engine_scripts(tab).size();
   EXPECT_GE(deliveries, 2u);
-  EXPECT_LE(deliveries, 3u);
+  EXPECT_LE(deliveries, static_cast<size_t>(elapsed / std::chrono::seconds(2)) + 1);
   EXPECT_GE(std::chrono::steady_clock::now() - last, std::chrono::milliseconds(700));
 }
 

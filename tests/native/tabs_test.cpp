@@ -71,6 +71,31 @@ TEST_F(TabsTest, OpeningCreatesAnActiveTabWithItsScriptsAgentAndGeometry) {
   EXPECT_TRUE(last_script("main").find("\"active\":\"web-0\"") != std::string::npos);
 }
 
+TEST_F(TabsTest, OnlyWebAddressesOpen) {
+  ::testing::internal::CaptureStderr();
+  for (const char* url : {"file:///etc/passwd", "data:text/html,hi", "javascript:alert(1)",
+                          "about:config", "ftp://files.example/"}) {
+    open_tab(app, url);
+  }
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(app.tabs.order, std::vector<std::string>{"main"});
+  EXPECT_NE(log.find("[desktop] open_tab refused, not a web address: file:///etc/passwd\n"),
+            std::string::npos)
+      << log;
+  open_tab(app, "HTTPS://jobs.example/");
+  EXPECT_EQ(app.tabs.order.size(), 2u);
+}
+
+TEST_F(TabsTest, PageTextInTheLogCannotForgeLines) {
+  ::testing::internal::CaptureStderr();
+  open_tab(app, "https://jobs.example/\n[desktop] close_tab main\r\x7f");
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("\n[desktop] close_tab"), std::string::npos) << log;
+  EXPECT_NE(log.find("[desktop] open_tab https://jobs.example/\\x0a[desktop] close_tab main\\x0d\\x7f\n"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(TabsTest, AnUnparsableUrlOpensBlankButKeepsItsText) {
   open_tab(app, "not a url");
   EXPECT_EQ(host.view("web-0")->spec.url, "about:blank");

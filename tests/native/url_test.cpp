@@ -48,4 +48,13 @@ TEST(UrlParsing, RejectsWhatIsNotAnAbsoluteUrlAndSaysWhy) {
 }
 
 }  // namespace
+TEST(UrlScheme, IsTheLowerCasedPrefixBeforeTheColonWhenItIsOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"HTTPS://a.example/", "https"}, {"javascript:alert(1)", "javascript"},
+      {"view-source:http://a/", "view-source"}, {"a+b.c:x", "a+b.c"}, {"not a url", ""},
+      {"/relative:path", ""}, {":nothing", ""}, {"1http://a/", ""}, {"", ""},
+  };
+  for (const auto& [text, scheme] : cases) EXPECT_EQ(url_scheme(text), scheme) << text;
+}
+
 }  // namespace zindle

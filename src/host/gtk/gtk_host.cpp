@@ -1,5 +1,6 @@
 #include "host/gtk/gtk_host.h"
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -338,12 +339,24 @@ class GtkHost final : public Host {
     return it == views_.end() ? nullptr : it->second.get();
   }
 
+  // Cookies and site storage are the user's: the directories that hold them are made private
+  // before the engine starts, which would otherwise create them readable by every account.
+  static void make_private_dir(const std::string& path) {
+    g_mkdir_with_parents(path.c_str(), 0700);
+    g_chmod(path.c_str(), 0700);
+  }
+
   WebKitWebContext* make_context() {
     std::string dir = app_data_dir();
     if (dir.empty()) return webkit_web_context_new_ephemeral();
-    GPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", (dir + "/webdata").c_str(), "base-cache-directory",
-        (std::string(g_get_user_cache_dir()) + "/com.zindle.desktop/webcache").c_str(), nullptr));
+    std::string cache = std::string(g_get_user_cache_dir()) + "/com.zindle.desktop";
+    for (const std::string& path : {dir, dir + "/webdata", cache, cache + "/webcache"}) {
+      make_private_dir(path);
+    }
+    GPtr<WebKitWebsiteDataManager> data(
+        webkit_website_data_manager_new("base-data-directory", (dir + "/webdata").c_str(),
+                                        "base-cache-directory", (cache + "/webcache").c_str(),
+                                        nullptr));
     WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data.get());
     WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(ctx);
     webkit_cookie_manager_set_persistent_storage(

@@ -52,18 +52,28 @@ void schedule_delivery(App& app, const std::string& label) {
     auto& pending = app.deliveries;
     for (;;) {
       Clock::time_point due;
+      bool ready = false, settled = false;
       {
         std::lock_guard lock(pending.mu);
-        const auto& p = pending.by_label.at(label);
+        auto& p = pending.by_label.at(label);
+        auto now = Clock::now();
         due = std::min(p.last + SETTLE, p.first + LONGEST_WAIT);
-        if (Clock::now() >= due) {
+        ready = now >= due;
+        settled = now >= p.last + SETTLE;
+        // Delivered while navigations go on: one more delivery follows once they stop.
+        if (settled) {
           pending.by_label.erase(label);
-          break;
+        } else if (ready) {
+          p.first = now;
         }
       }
-      std::this_thread::sleep_until(due);
+      if (!ready) {
+        std::this_thread::sleep_until(due);
+        continue;
+      }
+      if (app.host.has_webview(label)) push_profile_to(app, label);
+      if (settled) return;
     }
-    if (app.host.has_webview(label)) push_profile_to(app, label);
   });
 }
 

@@ -14,8 +14,8 @@ void push_profile_only(App& app, const std::string& label);
 // tab `label`.
 void push_profile_to(App& app, const std::string& label);
 // push_profile_to on the tab `label` once its page has settled after a navigation: 700 ms after
-// the last of a burst of navigations, and at the latest 2 s after the first. At most one delivery
-// waits per tab, however many frames navigate.
+// the last of a burst of navigations; while a burst goes on, every 2 s as well. At most one
+// delivery waits per tab, however many frames navigate.
 void schedule_delivery(App& app, const std::string& label);
 // The main web view, every open web tab, and the profile tab. The profile tab gets the profile
 // callback alone: the fill bundle would replace the page's own __zindleSetProfile.

@@ -21,6 +21,13 @@ Rect active_tab_bounds(App& app) {
 
 void open_tab(App& app, const std::string& url) {
   desktop_log("open_tab " + url);
+  // Any page may ask for a tab: only web addresses open. file:, data: and the like would show
+  // local files or page-made documents with the tab's fill engine in them.
+  std::string scheme = url_scheme(url);
+  if (!scheme.empty() && scheme != "http" && scheme != "https") {
+    desktop_log("open_tab refused, not a web address: " + url);
+    return;
+  }
   if (!app.host.has_window("main")) return;
   {
     std::lock_guard lock(app.tabs.last_open_mu);

@@ -13,7 +13,8 @@ inline constexpr const char* TAB_USER_AGENT =
     "Version/18.6 Safari/605.1.15";
 
 // Opens url in a new web tab and makes it active; a repeat of the same url within 800 ms is
-// dropped.
+// dropped, and an address of any scheme but http and https is refused (an unparsable one opens
+// about:blank).
 void open_tab(App& app, const std::string& url);
 // Adds or updates a tab and makes it active.
 void register_tab(App& app, const std::string& label, const std::string& url,

@@ -144,3 +144,38 @@ export async function centreOf(page, selector) {
   if (!box) throw new Error(`${selector} has no box`);
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
+
+/**
+ * The fill engine's isolated script world in `page`, as the program's host gives it: scripts
+ * added with `addInitScript` run at document start in every new document in that world, apart
+ * from the page's own scripts; `evaluate` runs an expression in the world of the top document.
+ */
+export async function isolatedWorld(page, worldName = 'zindle-engine') {
+  const cdp = await page.context().newCDPSession(page);
+  const contexts = new Map();  // frame id -> execution context id of the world
+  cdp.on('Runtime.executionContextCreated', ({ context }) => {
+    if (context.name === worldName && context.auxData?.frameId) contexts.set(context.auxData.frameId, context.id);
+  });
+  await cdp.send('Page.enable');
+  await cdp.send('Runtime.enable');
+  const topFrame = async () => (await cdp.send('Page.getFrameTree')).frameTree.frame.id;
+  return {
+    addInitScript: (source) => cdp.send('Page.addScriptToEvaluateOnNewDocument', { source, worldName }),
+    async evaluate(expression) {
+      const frameId = await topFrame();
+      let contextId = contexts.get(frameId);
+      if (!contextId) ({ executionContextId: contextId } = await cdp.send('Page.createIsolatedWorld', { frameId, worldName }));
+      const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', {
+        expression, contextId, awaitPromise: true, returnByValue: true,
+      });
+      if (exceptionDetails) throw new Error(`in the isolated world: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+      return result.value;
+    },
+  };
+}
+
+/** The guarded delivery the program evaluates in a tab after a navigation: bundle, AI flag, profile. */
+export function fillPushScript(bundle, aiOn, profile) {
+  return `if(!window.__ZINDLE_FILL__){${bundle}}window.__zindleAiOn=${aiOn};`
+    + `window.__zindleSetProfile&&window.__zindleSetProfile(${JSON.stringify(profile)});`;
+}
