@@ -114,7 +114,9 @@ describe('stand-in pages', () => {
     await fetch(origin(HOSTS.employer) + '/__standin/command', {
       method: 'POST', body: JSON.stringify({ page: '/jobs/2', fields: { action: 'activate-tab', label: 'main' } }),
     });
+    // The frame and the report of each hook race each other: wait for both.
     const all = await waitForEvents((a) => a.filter((e) => e.kind === 'hook-reached').length === 3
+      && a.filter((e) => e.kind === 'hook-sent').length === 3
       && a.some((e) => e.kind === 'viewport' && e.data.why === 'resize'), 'hooks and resize');
     const title = await page.title();
     const views = all.filter((e) => e.kind === 'viewport').map((e) => [e.host, e.data.why, e.data.w, e.data.h, e.data.title]);
