@@ -5,12 +5,16 @@ import { deriveProfile } from './derive.js';
 import { createButton, keepMounted, BUTTON_TEXT } from './button.js';
 import { runFill } from './flow.js';
 import { onLinkClick } from './links.js';
+import { showDiag } from './diag.js';
 
 function start() {
   if (window.__ZINDLE_FILL__ === true) return;
 
   window.__zindleSetProfile = (profile) => {
     window.__zindleProfile = deriveProfile(profile);
+  };
+  window.__zindleDiag = () => {
+    showDiag(window.__zindleProfile);
   };
 
   const state = {

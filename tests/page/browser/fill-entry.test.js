@@ -14,6 +14,12 @@ const FORM = `<!doctype html><html><head><meta charset="utf-8"><title>网申</ti
   window.__zindleSetProfile = (p) => { window.__got = p; };
   window.addEventListener('message', (e) => { window.__got = e.data; });
 </script></body></html>`;
+const DIAG_PAGE = `<!doctype html><html><head><meta charset="utf-8"></head><body>
+<div class="el-form-item"><label class="el-form-item__label" for="n">姓名</label><div class="el-form-item__content"><input id="n"></div></div>
+<div class="row"><span>联系</span><input placeholder="请输入手机号"></div>
+<div class="form-row"><div class="lbl">个人简介</div><div class="form-control"><textarea></textarea></div></div>
+<input disabled name="email"><iframe src="https://maps.example.com/embed?q=very-long-address-text"></iframe>
+</body></html>`;
 const SEARCH = `<!doctype html><html><head><meta charset="utf-8"></head><body>
 <input name="a"><input name="b"><input id="q" placeholder="搜索职位"></body></html>`;
 
@@ -24,7 +30,7 @@ describe('the fill engine in its own world', () => {
   let browser, server, bundle;
   before(async () => {
     browser = await launchBrowser();
-    server = await startServer({ '/form': FORM, '/apply/step1': SEARCH, '/search': SEARCH });
+    server = await startServer({ '/form': FORM, '/apply/step1': SEARCH, '/search': SEARCH, '/diag': DIAG_PAGE });
     bundle = readPageScript('fill-bundle');
   });
   after(async () => {
@@ -104,6 +110,31 @@ describe('the fill engine in its own world', () => {
     const apply = await openTab('/apply/step1');
     await apply.page.locator('#zindle-fill-btn').waitFor({ state: 'visible' });
     await apply.context.close();
+  });
+
+  it('reports in the diagnostic panel how the page\'s fields match the profile', async () => {
+    const { context, page, engine, push } = await openTab('/diag');
+    await push({ name: '甲', phone: '138', wechat: 'w', email: 'e@x', custom: [] });
+    await engine.evaluate('__zindleDiag()');
+    const text = await page.locator('#zindle-diag').evaluate((el) => el.firstChild.textContent);
+    assert.deepEqual(text.split('\n'), [
+      '适配器: 无（纯通用匹配）',
+      '已配字段: 2 / 档案 4 键',
+      '可填元素: 3 个（input/textarea/select，非禁用只读）',
+      'iframe: ',
+      '  maps.example.com/embed?q=very-long-addre',
+      '未匹配字段：',
+      '  wechat：最高 0 分（无候选）',
+      '  email：最高 0 分（无候选）',
+      '元素样本（前 4 个，报给我）：',
+      '  input < div.el-form-item__cont(前兄:姓名) < div.el-form-item < body.',
+      '  input < div.row(前兄:姓名) < body. < html.',
+      '  textarea < div.form-control(前兄:个人简介) < div.form-row(前兄:联系) < body.',
+      '  input < body. < html.',
+    ]);
+    await page.click('#zindle-diag span');
+    assert.equal(await page.locator('#zindle-diag').count(), 0);
+    await context.close();
   });
 
   it('turns new windows into tabs and shows the page\'s dialogs in the toast', async () => {
