@@ -29,14 +29,14 @@ std::vector<json> site_pages(std::chrono::sys_days today) {
     for (int i = p * PAGE; i < (p + 1) * PAGE; ++i) {
       std::string id = "XJH" + std::to_string(100000 + i);
       std::string company = companies[i % 5];
-      page.push_back({{"xjhbh", id},
-                      {"dwmc", company},
-                      {"xjhrq", zindle::iso_day(today + std::chrono::days(i * 31 / RECORDS)) +
-                                    " 14:00"},
-                      {"xjhcdmc", "学生活动中心报告厅"},
-                      {"zbdz", "https://live.example.edu/" + id},
-                      {"xjhmc", company + " 2027 届校园招聘宣讲会"},
-                      {"xjhlx", "线下"}});
+      page.push_back(
+          {{"xjhbh", id},
+           {"dwmc", company},
+           {"xjhrq", zindle::iso_day(today + std::chrono::days(i * 31 / RECORDS)) + " 14:00"},
+           {"xjhcdmc", "学生活动中心报告厅"},
+           {"zbdz", "https://live.example.edu/" + id},
+           {"xjhmc", company + " 2027 届校园招聘宣讲会"},
+           {"xjhlx", "线下"}});
     }
     pages.push_back(std::move(page));
   }

@@ -55,7 +55,9 @@ HttpResponse http_send(const HttpRequest& request) {
 
   curl_slist* raw_headers = nullptr;
   for (const auto& [name, value] : request.headers) {
-    raw_headers = curl_slist_append(raw_headers, (name + ": " + value).c_str());
+    std::string line = name;
+    line.append(": ").append(value);
+    raw_headers = curl_slist_append(raw_headers, line.c_str());
   }
   // libcurl would otherwise wait for a "100 Continue" before sending a larger body.
   raw_headers = curl_slist_append(raw_headers, "Expect:");
@@ -70,8 +72,7 @@ HttpResponse http_send(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   if (request.method == "POST" || request.method == "PUT" || !request.body.empty()) {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.c_str());
   }
   if (request.method != "GET" && request.method != "POST") {

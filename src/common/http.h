@@ -12,7 +12,7 @@ namespace zindle {
 
 struct HttpRequest {
   std::string method = "GET";
-  std::string url;  // http or https only
+  std::string url;                                           // http or https only
   std::vector<std::pair<std::string, std::string>> headers;  // sent as given, in this order
   std::string body;  // sent when not empty, or always for POST and PUT
   // For the whole exchange, connection included.

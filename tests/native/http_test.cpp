@@ -17,8 +17,8 @@ using testing::LoopbackServer;
 void echo(const httplib::Request& req, httplib::Response& res) {
   res.status = req.has_param("status") ? std::stoi(req.get_param_value("status")) : 200;
   res.set_content(req.method + " " + req.get_header_value("Content-Type") + " " +
-                      req.get_header_value("X-Trace") + " " + req.get_header_value("Expect") +
-                      "|" + req.body,
+                      req.get_header_value("X-Trace") + " " + req.get_header_value("Expect") + "|" +
+                      req.body,
                   "text/plain");
 }
 
@@ -85,8 +85,8 @@ TEST(HttpTest, ReportsWhyNoAnswerArrived) {
     auto started = std::chrono::steady_clock::now();
     HttpResponse response = http_send(request);
     EXPECT_FALSE(response.ok) << c.url;
-    EXPECT_NE(response.error.find(c.error_part), std::string::npos) << c.url << ": "
-                                                                   << response.error;
+    EXPECT_NE(response.error.find(c.error_part), std::string::npos)
+        << c.url << ": " << response.error;
     EXPECT_TRUE(response.body.empty()) << c.url;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms) << c.url;
   }

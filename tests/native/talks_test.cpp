@@ -37,9 +37,8 @@ std::chrono::sys_days today() {
 std::string day(int offset) { return iso_day(today() + std::chrono::days(offset)); }
 
 json record(const std::string& id, const std::string& when) {
-  return {{"xjhbh", id},       {"dwmc", "公司" + id},     {"xjhrq", when},
-          {"xjhcdmc", "报告厅"}, {"zbdz", ""},             {"xjhmc", id + " 宣讲会"},
-          {"xjhlx", "线下"}};
+  return {{"xjhbh", id}, {"dwmc", "公司" + id},     {"xjhrq", when},  {"xjhcdmc", "报告厅"},
+          {"zbdz", ""},  {"xjhmc", id + " 宣讲会"}, {"xjhlx", "线下"}};
 }
 
 json list_page(json records, json total) {
@@ -151,8 +150,9 @@ TEST_F(TalksTest, RequestsCarryTheSitesHeadersAndAnAlphabeticalBody) {
   cycle();  // no captured cookie and no tab on the site
   auto sent = requests();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].body,
-            R"({"byzd4":"","current":1,"dwhydm":"","dwxzdm":"","size":100,"xjhmc":"","xxdm":"10001"})");
+  EXPECT_EQ(
+      sent[0].body,
+      R"({"byzd4":"","current":1,"dwhydm":"","dwxzdm":"","size":100,"xjhmc":"","xxdm":"10001"})");
   EXPECT_EQ(sent[0].content_type, "application/json;charset=UTF-8");
   EXPECT_EQ(sent[0].accept, "application/json");
   EXPECT_EQ(sent[0].user_agent, "zindle-desktop-talks/1.0 (user-contributed)");
@@ -163,15 +163,15 @@ TEST_F(TalksTest, RequestsCarryTheSitesHeadersAndAnAlphabeticalBody) {
 TEST_F(TalksTest, WindowKeepsRecordsByTheFirstTenCharactersOfTheirDate) {
   std::vector<json> page;
   for (int i = 0; i < 95; ++i) page.push_back(record("pad" + std::to_string(i), "2025-03-02"));
-  for (auto [id, when] : std::initializer_list<std::pair<const char*, json>>{
-           {"before", "2025-02-28 23:59"},
-           {"short", "3月1日"},
-           {"number", 20250301},
-           {"first", "2025-03-01 14:00"},
-           {"exact", "2025-03-01"},
-           {"last", "2025-04-01 09:30"},
-           {"after", "2025-04-02 10:00"},
-           {"behind-after", "2025-03-10"}}) {
+  for (auto [id, when] :
+       std::initializer_list<std::pair<const char*, json>>{{"before", "2025-02-28 23:59"},
+                                                           {"short", "3月1日"},
+                                                           {"number", 20250301},
+                                                           {"first", "2025-03-01 14:00"},
+                                                           {"exact", "2025-03-01"},
+                                                           {"last", "2025-04-01 09:30"},
+                                                           {"after", "2025-04-02 10:00"},
+                                                           {"behind-after", "2025-03-10"}}) {
     json r = record(id, "");
     r["xjhrq"] = when;
     page.push_back(r);
@@ -183,8 +183,7 @@ TEST_F(TalksTest, WindowKeepsRecordsByTheFirstTenCharactersOfTheirDate) {
     res.set_content(list_page(page, 5000).dump(), "application/json");
   });
 
-  TalksPull pull =
-      pull_talks({site.origin(), "10001"}, std::nullopt, {"2025-03-01", "2025-04-01"});
+  TalksPull pull = pull_talks({site.origin(), "10001"}, std::nullopt, {"2025-03-01", "2025-04-01"});
   ASSERT_EQ(pull.outcome, TalksPull::Outcome::records);
   std::vector<std::string> expected;
   for (int i = 0; i < 95; ++i) expected.push_back("pad" + std::to_string(i));
@@ -309,7 +308,7 @@ TEST_F(TalksTest, AFailureOnALaterPageOrOnTheWayDropsTheWholeList) {
 
 TEST_F(TalksTest, AChangedListIsPushedUntilTheMainPageAcknowledgesIt) {
   std::vector<json> listed = {record("A", day(-1) + " 10:00"), record("B", day(0) + " 10:00"),
-                              record("C", day(5) + " 19:00"),  record("D", day(31) + " 09:00"),
+                              record("C", day(5) + " 19:00"), record("D", day(31) + " 09:00"),
                               record("E", day(32) + " 09:00")};
   listed[2]["xjhmc"] = "换行\u2028分段";
   serve(listed);
@@ -324,7 +323,8 @@ TEST_F(TalksTest, AChangedListIsPushedUntilTheMainPageAcknowledgesIt) {
   EXPECT_EQ(scripts[0], talks_login_done_script());
   const std::string before = "window.__zindleTalksPush && window.__zindleTalksPush(";
   ASSERT_TRUE(scripts[1].starts_with(before) && scripts[1].ends_with(");")) << scripts[1];
-  std::string payload_text = scripts[1].substr(before.size(), scripts[1].size() - before.size() - 2);
+  std::string payload_text =
+      scripts[1].substr(before.size(), scripts[1].size() - before.size() - 2);
   EXPECT_TRUE(payload_text.starts_with("{\"fingerprint\":\"" + fp + "\",\"keep_days\":30,"));
   EXPECT_EQ(payload_text.find("\u2028"), std::string::npos) << "escaped for the script";
   EXPECT_NE(payload_text.find("\\u2028"), std::string::npos);
@@ -365,8 +365,13 @@ TEST_F(TalksTest, FingerprintDependsOnlyOnTheSixFieldsAndNotOnOrder) {
   // The lines in byte order: "X1|甲|2025-03-01 10:00|厅|https://l/1|宣讲", then "|||||" (a
   // record whose fields are missing or not text), joined by a line feed.
   const std::vector<json> records = {
-      {{"xjhbh", "X1"}, {"dwmc", "甲"}, {"xjhrq", "2025-03-01 10:00"}, {"xjhcdmc", "厅"},
-       {"zbdz", "https://l/1"}, {"xjhmc", "宣讲"}, {"other", 1}},
+      {{"xjhbh", "X1"},
+       {"dwmc", "甲"},
+       {"xjhrq", "2025-03-01 10:00"},
+       {"xjhcdmc", "厅"},
+       {"zbdz", "https://l/1"},
+       {"xjhmc", "宣讲"},
+       {"other", 1}},
       {{"xjhbh", 7}, {"dwmc", nullptr}},
   };
   const std::string expected = "a318de54110d296e7330bbf1c4c1b8bddefdc4a1ff573b987a448128d57266c7";
@@ -402,8 +407,8 @@ TEST_F(TalksTest, TalksResultAcknowledgesOnlyImportedOrUnchangedLists) {
   EXPECT_EQ(stored->at("fingerprint"), "f2");
 
   // Not from the service's own page: nothing happens.
-  EXPECT_TRUE(host.navigate("main",
-                            "https://svc.example/__desktop_hook__?action=talks-result&status=ok&fp=x"));
+  EXPECT_TRUE(host.navigate(
+      "main", "https://svc.example/__desktop_hook__?action=talks-result&status=ok&fp=x"));
   EXPECT_EQ(fingerprint(), "f2");
 }
 
@@ -415,7 +420,8 @@ TEST_F(TalksTest, TheFingerprintSurvivesARestartAndUnusableStateStartsEmpty) {
   ASSERT_TRUE(saved && saved->is_object()) << text;
   EXPECT_TRUE(text.starts_with("{\"at\":") && text.ends_with(",\"fingerprint\":\"abc123\"}"))
       << text;
-  auto at = std::chrono::system_clock::time_point(std::chrono::seconds(saved->at("at").get<long long>()));
+  auto at =
+      std::chrono::system_clock::time_point(std::chrono::seconds(saved->at("at").get<long long>()));
   EXPECT_GE(at, std::chrono::floor<std::chrono::seconds>(start));
   EXPECT_LE(at, std::chrono::system_clock::now());
   EXPECT_EQ(mode_of(state_file()), 0600u);
@@ -427,8 +433,8 @@ TEST_F(TalksTest, TheFingerprintSurvivesARestartAndUnusableStateStartsEmpty) {
   ASSERT_TRUE(setup(next, std::nullopt).ok);
   EXPECT_EQ(next.talks.fingerprint, "abc123");
 
-  for (const char* unusable : {"", "{\"fingerprint\":", "[\"abc\"]", "{\"fingerprint\":5}",
-                               "{\"at\":1}", "\"abc\""}) {
+  for (const char* unusable :
+       {"", "{\"fingerprint\":", "[\"abc\"]", "{\"fingerprint\":5}", "{\"at\":1}", "\"abc\""}) {
     write_text(state_file(), unusable);
     app.talks.fingerprint = "stale";
     talks_restore_fp(app);
@@ -495,9 +501,9 @@ TEST(TalksScheduleTest, TheTestSettingOnlyShortensAndNeverBelowItsFloors) {
     long first, period;
   };
   const Case cases[] = {
-      {nullptr, 30, 21600}, {"5,120", 5, 120},   {"0,0", 1, 60},     {"-3,70", 1, 70},
-      {"100,99999", 30, 21600}, {"abc", 30, 21600}, {"5", 30, 21600}, {"5,", 30, 21600},
-      {",5", 30, 21600},    {"5,x", 30, 21600},   {" 5,120", 30, 21600},
+      {nullptr, 30, 21600},     {"5,120", 5, 120},  {"0,0", 1, 60},        {"-3,70", 1, 70},
+      {"100,99999", 30, 21600}, {"abc", 30, 21600}, {"5", 30, 21600},      {"5,", 30, 21600},
+      {",5", 30, 21600},        {"5,x", 30, 21600}, {" 5,120", 30, 21600},
   };
   for (const auto& c : cases) {
     TalksSchedule s = talks_schedule(c.setting);

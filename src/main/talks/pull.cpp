@@ -97,8 +97,10 @@ TalksPull pull_talks(const TalksSite& site, const std::optional<std::string>& co
       const json* message = member(&*body, "message");
       std::string text = message && message->is_string() ? message->get<std::string>() : "";
       if (login_words(text)) return login_required();
-      std::string shown_code = code && code->is_number_integer() ? code->dump() : "none";
-      return failed("接口错误 code=" + shown_code + " message=" + text);
+      std::string error = "接口错误 code=";
+      error.append(code && code->is_number_integer() ? code->dump() : "none");
+      error.append(" message=").append(text);
+      return failed(std::move(error));
     }
 
     const json* result = member(&*body, "result");

@@ -40,8 +40,9 @@ std::optional<std::string_view> first_chars(std::string_view text, size_t n) {
 std::string iso_day(std::chrono::sys_days day) {
   const std::chrono::year_month_day ymd{day};
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+  static_cast<void>(std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                                  static_cast<unsigned>(ymd.month()),
+                                  static_cast<unsigned>(ymd.day())));
   return buf;
 }
 
