@@ -61,6 +61,21 @@ async function lastBanner() {
   return (await ofKind('talks-banner')).at(-1)?.data;
 }
 
+const shownBanner = () => waitFor('the banner in the main page', async () => {
+  const b = await lastBanner();
+  return b?.shown ? b : null;
+});
+
+// What the user sees: screenshots until the banner's colour is under its buttons' row.
+async function seeBanner(banner, name) {
+  const win = await windowGeometry(display.display);
+  const shot = path.join(tmpdir(), `zindle-e2e-${name}.png`);
+  await waitFor('the banner painted', () => {
+    screenshot(display.display, shot);
+    return pixel(shot, win.x + 8, win.y + banner.buttons['我已登录'].y).join() === BANNER_BACKGROUND;
+  }, 10000, 300);
+}
+
 test('the first cycle finds no login at the career site and shows the banner', async () => {
   // The user logs in to the service in the main page before the sync first runs.
   await waitFor('the strip', async () => (await ofKind('set-tabs')).length > 0, 20000);
@@ -78,20 +93,11 @@ test('the first cycle finds no login at the career site and shows the banner', a
   assert.equal(asked.logged_in, false);
   assert.equal(asked.sessions, 0, 'no career-site cookie yet, and never the service\'s');
 
-  const banner = await waitFor('the banner in the main page', async () => {
-    const b = await lastBanner();
-    return b?.shown ? b : null;
-  });
+  const banner = await shownBanner();
   assert.equal(banner.text,
     '示范大学宣讲会自动更新需要登录就业网（就业网要求登录时才需要）。账号信息只留在本机，不会上传。去登录我已登录忽略');
   assert.deepEqual(Object.keys(banner.buttons).sort(), ['去登录', '我已登录', '忽略'].sort());
-
-  const win = await windowGeometry(display.display);
-  const shot = path.join(tmpdir(), 'zindle-e2e-talks-banner.png');
-  await waitFor('the banner painted', () => {
-    screenshot(display.display, shot);
-    return pixel(shot, win.x + 8, win.y + banner.buttons['去登录'].y).join() === BANNER_BACKGROUND;
-  }, 10000, 300);
+  await seeBanner(banner, 'talks-banner');
 });
 
 test('logging in at the career site in a tab and pressing 我已登录 imports the list', async () => {
@@ -153,14 +159,5 @@ test('an expired career-site session brings the banner back', async () => {
     app.desktopLines().filter((l) => l.includes('auth required')).length > before, 20000);
   const asked = (await ofKind('careers-list', CAREERS)).at(-1).data;
   assert.deepEqual([asked.logged_in, asked.sessions], [false, 1], 'the old cookie, refused');
-  const banner = await waitFor('the banner shown', async () => {
-    const b = await lastBanner();
-    return b?.shown ? b : null;
-  });
-  const win = await windowGeometry(display.display);
-  const shot = path.join(tmpdir(), 'zindle-e2e-talks-expired.png');
-  await waitFor('the banner painted', () => {
-    screenshot(display.display, shot);
-    return pixel(shot, win.x + 8, win.y + banner.buttons['我已登录'].y).join() === BANNER_BACKGROUND;
-  }, 10000, 300);
+  await seeBanner(await shownBanner(), 'talks-expired');
 });
