@@ -19,6 +19,9 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{30000};
   // A longer answer is cut off and reported as a failure rather than held in memory.
   size_t max_response_bytes = size_t{32} << 20;
+  // Follow up to ten redirects to http or https addresses; the answer is then the last one. A
+  // Cookie or Authorization header given here goes only to the request's own origin.
+  bool follow_redirects = false;
 };
 
 struct HttpResponse {
@@ -30,7 +33,7 @@ struct HttpResponse {
   std::string error;
 };
 
-// Sends the request and waits for the whole answer. Redirects are not followed.
+// Sends the request and waits for the whole answer.
 HttpResponse http_send(const HttpRequest& request);
 
 }  // namespace zindle

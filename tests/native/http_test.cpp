@@ -54,6 +54,47 @@ TEST(HttpTest, SendsMethodHeadersAndBodyAndReadsAnyStatus) {
   }
 }
 
+TEST(HttpTest, FollowsRedirectsOnlyWhenAskedAndKeepsCredentialsAtTheirOrigin) {
+  auto credentials = [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.method + " cookie=" + req.get_header_value("Cookie") +
+                        " auth=" + req.get_header_value("Authorization"),
+                    "text/plain");
+  };
+  LoopbackServer other([&](httplib::Server& s) { s.Get("/land", credentials); }, "127.0.0.2");
+  LoopbackServer site([&](httplib::Server& s) {
+    s.Get("/land", credentials);
+    s.Post("/here", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("/land", 303);
+    });
+    s.Post("/away", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(other.origin() + "/land", 302);
+    });
+  });
+  struct Case {
+    const char* path;
+    bool follow;
+    long status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/here", false, 303, ""},  // cpp-httplib's redirect carries no body
+      {"/here", true, 200, "GET cookie=js_session=s auth=Bearer t"},
+      {"/away", true, 200, "GET cookie= auth="},
+  };
+  for (const auto& c : cases) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = site.origin() + c.path;
+    request.headers = {{"Cookie", "js_session=s"}, {"Authorization", "Bearer t"}};
+    request.body = "{}";
+    request.follow_redirects = c.follow;
+    HttpResponse response = http_send(request);
+    ASSERT_TRUE(response.ok) << c.path << ": " << response.error;
+    EXPECT_EQ(response.status, c.status) << c.path;
+    EXPECT_EQ(response.body, c.body) << c.path;
+  }
+}
+
 TEST(HttpTest, ReportsWhyNoAnswerArrived) {
   LoopbackServer site([](httplib::Server& s) {
     s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {

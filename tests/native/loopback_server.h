@@ -11,18 +11,22 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace zindle::testing {
 
 struct LoopbackServer {
   httplib::Server server;
+  std::string host;
   int port = 0;
   std::thread thread;
 
-  // `routes` adds the handlers before the server starts.
-  explicit LoopbackServer(const std::function<void(httplib::Server&)>& routes) {
+  // `routes` adds the handlers before the server starts. Any address of 127.0.0.0/8 will do.
+  explicit LoopbackServer(const std::function<void(httplib::Server&)>& routes,
+                          std::string address = "127.0.0.1")
+      : host(std::move(address)) {
     routes(server);
-    port = server.bind_to_any_port("127.0.0.1");
+    port = server.bind_to_any_port(host);
     thread = std::thread([this] { server.listen_after_bind(); });
     // stop() does nothing to a server that is not running yet, which would leave the thread
     // waiting for connections for ever.
@@ -35,7 +39,7 @@ struct LoopbackServer {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+  std::string origin() const { return "http://" + host + ":" + std::to_string(port); }
 };
 
 // A loopback port that nothing listens on: bound for a moment, then closed without listening.

@@ -79,6 +79,9 @@ struct TalksTest : ::testing::Test {
       }
       reply(one.page, res);
     });
+    s.Get("/cas/login", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<title>统一身份认证</title><button>登录</button>", "text/html");
+    });
   }};
   FakeHost host;
   TempDir dir;
@@ -240,10 +243,11 @@ TEST_F(TalksTest, EachFailureEndsTheCycleWithItsOwnOutcome) {
   struct Case {
     int status;
     const char* type;
-    std::string body;
+    std::string body;  // for a redirect: where to
     std::string log;
   };
   const Case cases[] = {
+      {302, "", "/cas/login?service=list", banner},
       {401, "application/json", "{}", banner},
       {403, "text/html", "forbidden", banner},
       {500, "application/json", R"({"code":0,"success":true})",
@@ -272,6 +276,7 @@ TEST_F(TalksTest, EachFailureEndsTheCycleWithItsOwnOutcome) {
   for (const auto& c : cases) {
     host.clear_scripts();
     answer_with([&](int, httplib::Response& res) {
+      if (c.status == 302) return res.set_redirect(c.body);
       res.status = c.status;
       res.set_content(c.body, c.type);
     });

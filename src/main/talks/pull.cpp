@@ -59,6 +59,8 @@ HttpRequest talks_page_request(const TalksSite& site, int page,
   request.method = "POST";
   request.url = site.base_url + TALKS_LIST_PATH;
   request.timeout = TALKS_TIMEOUT;
+  // A site whose session has ended may send the request on to its login page.
+  request.follow_redirects = true;
   request.headers = {{"Content-Type", "application/json;charset=UTF-8"},
                      {"Accept", "application/json"},
                      {"User-Agent", TALKS_USER_AGENT}};

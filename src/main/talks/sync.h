@@ -12,7 +12,7 @@ namespace zindle {
 
 struct TalksSchedule {
   std::chrono::seconds first_wait{30};
-  std::chrono::seconds period{21600};  // from the end of one cycle to the end of the next wait
+  std::chrono::seconds period{21600};  // from the end of one cycle to the start of the next
 };
 
 // Test-only environment variable: "FIRST,PERIOD" in seconds shortens the schedule so that
