@@ -143,9 +143,10 @@ std::optional<std::string> FakeHost::webview_url(const std::string& label) {
 }
 
 std::optional<std::vector<Cookie>> FakeHost::cookies(const std::string& label,
-                                                     const std::string&) {
+                                                     const std::string& url) {
   std::lock_guard lock(mu_);
   if (!views_.count(label)) return std::nullopt;
+  if (auto it = cookies_for_url.find(url); it != cookies_for_url.end()) return it->second;
   return cookie_jar;
 }
 

@@ -32,6 +32,8 @@ class FakeHost final : public Host {
   int minimized = 0, drags = 0, closed = 0;
   double corner_radius = -1;
   std::vector<Cookie> cookie_jar;
+  // The cookies a request to that exact URL would carry; cookie_jar answers for other URLs.
+  std::map<std::string, std::vector<Cookie>> cookies_for_url;
 
   // Inspection. Copies, so that tests can read them while other threads evaluate.
   std::vector<std::string> labels();

@@ -9,6 +9,7 @@
 #include "main/profile/profile_tab.h"
 #include "main/shell/window_chrome.h"
 #include "main/tabs/tabs.h"
+#include "main/talks/sync.h"
 
 namespace zindle {
 namespace {
@@ -56,6 +57,15 @@ const std::map<std::string, Action>& main_actions() {
       {"profile-save",
        [](App& app, const HookRequest& req) { profile_save(app, "main", req.field("data")); }},
       {"open-profile", [](App& app, const HookRequest&) { open_profile_tab(app); }},
+      {"talks-result",
+       [](App& app, const HookRequest& req) {
+         auto text = [&](const char* name) {
+           const std::string* v = req.field(name);
+           return v ? *v : std::string();
+         };
+         talks_result(app, text("status"), text("fp"));
+       }},
+      {"talks-login-done", [](App& app, const HookRequest&) { talks_login_done(app); }},
   };
   return actions;
 }
