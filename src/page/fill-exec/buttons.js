@@ -73,7 +73,8 @@ export function iconAddCount(btn) {
 export function pageStructure(fields, order, ctx) {
   const c = core();
   const entries = {};
-  for (const f of fields) {
+  // Annotated, the inputs of one date range or split date count as one entry.
+  for (const f of c.annotateFields(fields)) {
     const scope = c.classifyField(f).scope;
     if (c.SECTIONS[scope]) entries[scope] = Math.max(entries[scope] || 0, f.entryIndex + 1);
   }

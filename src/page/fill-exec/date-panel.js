@@ -14,7 +14,8 @@ const UNIT_SEL = ['.el-date-range-picker__content', '.ant-picker-panel', '.ant-c
 const CELL_SEL = 'td, [class*="cell"], [role="gridcell"], [class*="year-item"], [class*="month-item"], [class*="day-item"], .van-calendar__day';
 const OUT_RE = /prev-month|next-month|last-month|other-month|outside|disabled|cell-prev|cell-next|not-current|is-disabled|ant-picker-cell-disabled/i;
 const HEAD_SEL = 'span, button, a, div, label, strong, b';
-const PAGER_SEL = 'button, a, span, i, [role="button"]';
+// Beyond buttons and icons: one library draws its pagers as a div around an icon.
+const PAGER_SEL = 'button, a, span, i, div, [role="button"]';
 const CONFIRM_TEXTS = ['确定', '确认', 'ok'];
 
 export const MAX_PANEL_CLICKS = 40;
@@ -237,7 +238,7 @@ export async function panelPick(control, parts) {
         if (want.m === undefined) return done(true);
         continue;
       }
-      const years = s.cells.map((c) => readYear(c.text)).filter((y) => y !== null);
+      const years = s.cells.filter((c) => !c.out).map((c) => readYear(c.text)).filter((y) => y !== null);
       if (!years.length) return done(false, '年表读不出年份');
       const pager = pagerFor(s, want.y < Math.min(...years) ? -1 : 1, YEAR_PAGER_ORDER);
       if (!pager) return done(false, '年表翻页按钮没找到');
@@ -268,7 +269,8 @@ export async function panelPick(control, parts) {
       if (!cell) return done(false, `月表里找不到 ${want.m} 月`);
       await click(cell.el);
       monthChosen = true;
-      if (want.d === undefined) return done(true);
+      // A day picker goes on to its day grid after the month, and would commit a made-up day.
+      if (want.d === undefined && look(control, want)?.view !== 'day') return done(true);
       continue;
     }
     if (s.view === 'day') {

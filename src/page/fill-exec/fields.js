@@ -80,14 +80,24 @@ export function labelParts(el) {
 
 export const labelOf = (el) => labelParts(el).label;
 
+// Libraries draw the mark in a pseudo-element of the label.
+const pseudoMark = (el) => ['::before', '::after'].some((p) => /[*＊]/.test(getComputedStyle(el, p).content || ''));
+
+function labelMarksRequired(item) {
+  return /[*＊]/.test(item.textContent) || Boolean(item.querySelector('[class*="required"]')) || pseudoMark(item)
+    || [...item.querySelectorAll('label, span')].slice(0, 3).some(pseudoMark);
+}
+
 export function isRequired(el, label) {
   if (/^\s*[*＊]/.test(label || '')) return true;
   const chain = ancestors(el, 12);
   for (let i = 0; i < chain.length; i++) {
     const a = chain[i];
-    if (i < 5 && isRequiredClass(clsOf(a))) return true;
+    const cls = clsOf(a);
+    // Some drop-downs sit deeper than five levels below the form item that carries the mark.
+    if ((i < 5 || isItemBoundClass(cls)) && isRequiredClass(cls)) return true;
     const item = [...a.children].find((c) => ITEM_LABEL_RE.test(clsOf(c)) && !c.contains(el));
-    if (item) return /[*＊]/.test(item.textContent) || Boolean(item.querySelector('[class*="required"]'));
+    if (item) return labelMarksRequired(item);
     if (a.getAttribute('aria-required') === 'true') return true;
   }
   return el.required === true || el.getAttribute('aria-required') === 'true';
@@ -109,6 +119,15 @@ export function isSplitDate(el) {
   return true;
 }
 
+// One library wraps the cascader's input in two more layers than the three levels looked at.
+function cascaderHost(el) {
+  for (const a of ancestors(el, 4)) {
+    if (isItemBoundClass(clsOf(a))) return false;
+    if (/cascader|area-selector/i.test(clsOf(a))) return true;
+  }
+  return false;
+}
+
 const DATE_INPUT_TYPES = ['date', 'month', 'datetime-local'];
 
 export function kindOf(el) {
@@ -119,7 +138,7 @@ export function kindOf(el) {
   if (['file', 'checkbox', 'radio'].includes(type)) return type;
   if (DATE_INPUT_TYPES.includes(type)) return 'date';
   const c = [el, el.parentElement, el.parentElement?.parentElement].map(clsOf).join(' ');
-  if (/cascader|area-selector/i.test(c)) return 'cascader';
+  if (/cascader|area-selector/i.test(c) || cascaderHost(el)) return 'cascader';
   if (/date|picker|calendar/i.test(c)) return 'date';
   if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox' || el.readOnly
     || core().isDropdownLike(domDesc(el))) return 'select_popup';

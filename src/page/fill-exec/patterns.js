@@ -39,7 +39,9 @@ const SEARCH_WORDS_RE = /搜索|search|关键字|keyword/i;
 export const isSearchText = (text) => SEARCH_WORDS_RE.test(String(text ?? ''));
 
 const REQUIRED_CLASS_RE = /(?:^|[\s-])(?:is-required|required)(?=\s|$)/;
-export const isRequiredClass = (cls) => REQUIRED_CLASS_RE.test(String(cls ?? '')) || /asterisk/i.test(String(cls ?? ''));
+// "asterisk-left"/"asterisk-right" only say where a mark would go, on every item alike.
+const ASTERISK_RE = /asterisk(?!-(?:left|right)(?![\w-]))/i;
+export const isRequiredClass = (cls) => REQUIRED_CLASS_RE.test(String(cls ?? '')) || ASTERISK_RE.test(String(cls ?? ''));
 
 // The date format a page asks for, from the input's type or its placeholder.
 export function dateFmtOf(type, placeholder) {
