@@ -5,8 +5,9 @@ import { setText, escapeSafe, synthClick } from './primitives.js';
 
 const HOST_CLASS_RE = /select|Select|picker|Picker|cascader|Cascader/;
 
-/** The input's value and the text of the control around it (a picker shows its value as text). */
-export function displayOf(el) {
+/** The component around a control: its outermost select-, picker- or cascader-classed
+ * ancestor inside its form item, else the form item, else its parent. */
+export function controlHost(el) {
   let host = null;
   let boundary = null;
   for (const a of ancestors(el, 10)) {
@@ -16,7 +17,12 @@ export function displayOf(el) {
     }
     if (HOST_CLASS_RE.test(clsOf(a)) && a.tagName !== 'INPUT') host = a;
   }
-  host = host || boundary || el.parentElement || el;
+  return host || boundary || el.parentElement || el;
+}
+
+/** The input's value and the text of the control around it (a picker shows its value as text). */
+export function displayOf(el) {
+  const host = controlHost(el);
   const inp = inputOf(el);
   return `${inp && 'value' in inp ? inp.value || '' : ''} ${ownText(host)}`.trim();
 }
@@ -77,7 +83,9 @@ export async function clearPick(el) {
     setText(inp, '');
     await sleep(100);
   }
-  inp.blur?.();
+  // Escape goes to the input: some pickers close on it only while their input has focus.
+  inp.focus?.({ preventScroll: true });
   escapeSafe(inp);
+  inp.blur?.();
   return !inp.value;
 }

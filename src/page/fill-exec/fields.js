@@ -20,6 +20,12 @@ function labelledBy(el) {
   return ids.map((id) => ownText(document.getElementById(id))).filter(Boolean).join(' ');
 }
 
+// "<label>手机号码 <input></label>": the caption around the control, when it holds only this one.
+function wrappingLabel(el) {
+  const wrap = el.closest('label');
+  return wrap && wrap.querySelectorAll(FIELD_SEL).length === 1 ? ownText(wrap) : '';
+}
+
 // A radio's or check box's own caption; a longer neighbouring text is another field's title.
 function boxLabel(el) {
   const wrap = el.closest('label');
@@ -45,7 +51,7 @@ function itemLabel(el) {
 }
 
 function labelLike(node, el) {
-  if (!node || node.contains(el) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
+  if (!node || node.contains(el) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
   const t = ownText(node);
   return t.length >= 1 && t.length <= 24 && !uninformativeText(t) ? t : '';
 }
@@ -58,6 +64,8 @@ function nearbyLabel(el) {
   const own = labelLike(el.previousElementSibling, el);
   if (own) return own;
   for (const a of ancestors(el, 7)) {
+    // Above the control's own block the first label belongs to another control.
+    if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) break;
     for (const node of a.querySelectorAll(LABELISH_SEL)) {
       const t = labelLike(node, el);
       if (t) return t;
@@ -72,7 +80,7 @@ function nearbyLabel(el) {
 export function labelParts(el) {
   const isBox = el.type === 'checkbox' || el.type === 'radio';
   const raw = labelForId(el) || el.getAttribute('aria-label') || labelledBy(el)
-    || (isBox ? boxLabel(el) : itemLabel(el) || nearbyLabel(el));
+    || (isBox ? boxLabel(el) : wrappingLabel(el) || itemLabel(el) || nearbyLabel(el));
   if (raw || isBox) return { raw, label: cleanLabel(raw) };
   const placeholder = el.getAttribute('placeholder') || '';
   return { raw: placeholder, label: placeholder.trim() };

@@ -60,15 +60,19 @@ export function keyJS(key) {
 
 const DIALOG_CLASS_RE = /modal|Modal|drawer|Drawer|dialog|Dialog/;
 
+// A pop-up that declares itself non-modal (a picker's panel) closes alone on Escape.
+const isModalRole = (el) => el.getAttribute('aria-modal') === 'true'
+  || (el.getAttribute('role') === 'dialog' && el.getAttribute('aria-modal') !== 'false');
+
 export function inDialogLike(el) {
   for (let a = el; a && a !== document.body; a = a.parentElement) {
-    if (a.getAttribute('role') === 'dialog' || a.getAttribute('aria-modal') === 'true' || DIALOG_CLASS_RE.test(clsOf(a))) return true;
+    if (isModalRole(a) || (DIALOG_CLASS_RE.test(clsOf(a)) && a.getAttribute('aria-modal') !== 'false')) return true;
   }
   return false;
 }
 
 function openDialog() {
-  return [...document.querySelectorAll('[role="dialog"], [aria-modal="true"]')].some((d) => !isOwn(d) && vis(d));
+  return [...document.querySelectorAll('[role="dialog"], [aria-modal="true"]')].some((d) => isModalRole(d) && !isOwn(d) && vis(d));
 }
 
 // Escape would close a whole dialog and discard what was filled in it: there only blur.

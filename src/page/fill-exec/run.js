@@ -7,7 +7,7 @@ import { nativeType, nativeKey, nativeClickClean } from './native.js';
 import { find, freshInput } from './handles.js';
 import { clickStep } from './steps.js';
 import { listOptions, commitText, suggestWait, findOption } from './options.js';
-import { displayOf, ownDisplay, radioChecked, isDateLike, clearPick } from './display.js';
+import { displayOf, ownDisplay, radioChecked, isDateLike, clearPick, controlHost } from './display.js';
 import { dateShownOk, looseContains } from './compare.js';
 import { addStep } from './add.js';
 import { dateAdaptivePick, nativeDateFill, visibleBefore } from './date-pick.js';
@@ -128,7 +128,8 @@ async function runPopupSelect(action, el, profile, done) {
   let before = null;
   let method = 'js';
   if (!radio) {
-    before = visibleBefore(el);
+    // The component's own display layers (a filter's measuring text) are no options.
+    before = visibleBefore(controlHost(el));
     // Whether a pop-up opened cannot be told in general: the option search decides.
     const opened = await clickStep(el, () => true, OPEN_SETTLE_MS);
     if (dateLike) return dateAdaptivePick(el, action, before, rawProfile || profile);
@@ -151,7 +152,7 @@ async function runPopupSelect(action, el, profile, done) {
     let strict = dateLike;
     const search = () => (radio
       ? findOption(part, null, action.source_ref, null, strict, control()) || findOption(part, null, action.source_ref, null, strict)
-      : findOption(part, control(), action.source_ref, before, strict));
+      : findOption(part, controlHost(control()), action.source_ref, before, strict));
     let opt = search();
     if (!opt && typeable()) {
       // Typing only filters the list; Enter would choose the first entry, not the matching one.
