@@ -39,10 +39,32 @@ function boxLabel(el) {
 
 // The form item's own label part: a direct child of an ancestor, up to 12 levels (one vendor's
 // drop-down input sits nine levels below its form item).
+// A form element may have hundreds of children and every field climbs through it: during a
+// scan each element's label parts are read once.
+let partsCache = null;
+
+export function withLabelCache(fn) {
+  partsCache = new Map();
+  try {
+    return fn();
+  } finally {
+    partsCache = null;
+  }
+}
+
+function labelPartsOf(a) {
+  let parts = partsCache && partsCache.get(a);
+  if (!parts) {
+    parts = [...a.children].filter((c) => ITEM_LABEL_RE.test(clsOf(c)));
+    if (partsCache) partsCache.set(a, parts);
+  }
+  return parts;
+}
+
 function itemLabel(el) {
   for (const a of ancestors(el, 12)) {
-    for (const child of a.children) {
-      if (!ITEM_LABEL_RE.test(clsOf(child)) || child.contains(el) || holdsField(child)) continue;
+    for (const child of labelPartsOf(a)) {
+      if (child.contains(el) || holdsField(child)) continue;
       const t = ownText(child);
       if (t && !uninformativeText(t)) return t;
     }
@@ -93,7 +115,7 @@ const pseudoMark = (el) => ['::before', '::after'].some((p) => /[*＊]/.test(get
 
 function labelMarksRequired(item) {
   return /[*＊]/.test(item.textContent) || Boolean(item.querySelector('[class*="required"]')) || pseudoMark(item)
-    || [...item.querySelectorAll('label, span')].slice(0, 3).some(pseudoMark);
+    || [...item.children].slice(0, 2).some(pseudoMark);
 }
 
 export function isRequired(el, label) {
@@ -104,7 +126,7 @@ export function isRequired(el, label) {
     const cls = clsOf(a);
     // Some drop-downs sit deeper than five levels below the form item that carries the mark.
     if ((i < 5 || isItemBoundClass(cls)) && isRequiredClass(cls)) return true;
-    const item = [...a.children].find((c) => ITEM_LABEL_RE.test(clsOf(c)) && !c.contains(el));
+    const item = labelPartsOf(a).find((c) => !c.contains(el));
     if (item) return labelMarksRequired(item);
     if (a.getAttribute('aria-required') === 'true') return true;
   }

@@ -6,7 +6,9 @@ import {
 } from './dom.js';
 import { widFor } from './handles.js';
 import { collectHeadings, headingOf } from './headings.js';
-import { labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf } from './fields.js';
+import {
+  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
+} from './fields.js';
 import { pageStructure } from './buttons.js';
 
 const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
@@ -147,6 +149,10 @@ export function renumberEntries(fields) {
 
 /** Scans the page: { fields, page } with page = { entries, addButtons, buttons }. */
 export function scan() {
+  return withLabelCache(scanPage);
+}
+
+function scanPage() {
   const ctx = { taken: new Map(), headings: collectHeadings() };
   const placed = []; // { el, field } in document order, radio groups at their first radio
   const fields = [];

@@ -126,10 +126,15 @@ describe('fill engine on an Element Plus form', () => {
     }, [fields, PROFILE]);
     // The end was chosen together with the start and is found already shown.
     assert.deepEqual(results, [[true, false], [true, false], [true, false], [true, false], [true, true]]);
+    // A check box is ticked by a click step verified by its state.
+    const box = inDialog.find((f) => f.kind === 'checkbox');
+    const ticked = await world.evaluate((id) => __zindleExec.run({ op: 'click', fieldId: id }, {})
+      .then((r) => [r.ok, r.method, __zindleExec.find(id).checked]), box.id);
+    assert.deepEqual(ticked, [true, 'js', true]);
     const { draft, dialogOpen } = await model(page);
     // Start and end in one opening; the dialog's own save stays with the orchestration.
-    assert.deepEqual([draft.school, draft.major, draft.degree, draft.range, dialogOpen],
-      ['复旦大学', '软件工程', '硕士研究生', ['2020-09', '2023-06'], true]);
+    assert.deepEqual([draft.school, draft.major, draft.degree, draft.range, draft.ongoing, dialogOpen],
+      ['复旦大学', '软件工程', '硕士研究生', ['2020-09', '2023-06'], true, true]);
     assert.deepEqual(await counts(page), { submitClicks: 0, submits: 0 });
   });
 
