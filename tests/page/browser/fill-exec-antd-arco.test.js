@@ -69,11 +69,12 @@ describe('fill engine on Ant Design (React) and Arco Design (Vue) forms', () => 
     assert.deepEqual(await counts(page), { submitClicks: 0, submits: 0 });
   });
 
-  it('scans and fills the Arco Design form, including its icon add button beside a card list', async () => {
+  it('scans and fills the Arco Design form: icon add button beside a card list, split year and month lists, month panel', async () => {
     const { page, world, hooks } = await open('arco');
     const { fields, page: structure } = await scanPage(world);
     assert.deepEqual(brief(fields).map((f) => f.slice(0, 3)), [
-      ['姓名', '基本资料', 'text'], ['出生日期', '基本资料', 'date'], ['期望城市', '基本资料', 'select_popup'],
+      ['姓名', '基本资料', 'text'], ['出生日期', '基本资料', 'date'],
+      ['出生年月', '基本资料', 'select_popup'], ['出生年月', '基本资料', 'select_popup'], ['期望城市', '基本资料', 'select_popup'],
       ['英语等级', '基本资料', 'select_popup'], ['毕业时间', '基本资料', 'date'], ['性别', '基本资料', 'radio'],
     ]);
     assert.deepEqual(structure.entries, { projects: 2 });
@@ -83,9 +84,11 @@ describe('fill engine on Ant Design (React) and Arco Design (Vue) forms', () => 
     assert.deepEqual(results.filter((r) => !r[1]), []);
     assert.deepEqual(hooks.actions(), []);
     const m = await model(page);
-    // The month panel pages back through its icon pagers to 2008; CET-6 is the option of its group.
-    assert.deepEqual([m.name, m.gender, m.birth, m.expected_city, m.english_level, m.graduation],
-      ['王五', '女', '2001-02-28', '深圳市', '大学英语六级', '2008-03']);
+    // The month panel pages back through its icon pagers to 2008; the split year and month
+    // lists take their parts; CET-6 is the option of its group.
+    assert.deepEqual([m.name, m.gender, m.birth, m.birthYear, m.birthMonth, m.expected_city, m.english_level, m.graduation],
+      ['王五', '女', '2001-02-28', 2001, 2, '深圳市', '大学英语六级', '2008-03']);
+    assert.deepEqual(fields.filter((f) => f.label === '出生年月').map((f) => [f.placeholder, f.splitDate]), [['年', true], ['月', true]]);
     assert.deepEqual(await counts(page), { submitClicks: 0, submits: 0 });
   });
 });
