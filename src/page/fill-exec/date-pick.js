@@ -12,6 +12,7 @@ import { isSplitDate, rangeControlOf } from './fields.js';
 import { freshInput } from './handles.js';
 
 const PART_NAMES = { y: 'year', m: 'month', d: 'day' };
+const PANEL_CLOSE_WAIT_MS = 800;
 const MAX_SEARCHES = 20;
 const MAX_PAGES = 15;
 const PAGER_SEL = 'button, [role="button"], a, span, i, td, div, li';
@@ -128,6 +129,9 @@ export async function dateAdaptivePick(control, action, before, raw) {
     const cleared = await clearPick(freshInput(action.fieldId, input));
     return result(false, method, r.reason + (cleared ? '（已清空）' : ''));
   }
+  // A picker that is still closing hands focus back to its input afterwards, which would
+  // close the next control's pop-up: the pick ends when its panel is gone.
+  for (let t = 0; t < PANEL_CLOSE_WAIT_MS && datePanels(control).length; t += 50) await sleep(50);
   const now = freshInput(action.fieldId, input);
   await blurAndSettle(now);
   const shown = now.value || ownDisplay(now);

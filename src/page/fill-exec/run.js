@@ -14,6 +14,7 @@ import { dateAdaptivePick, nativeDateFill, visibleBefore } from './date-pick.js'
 
 const OPEN_SETTLE_MS = 400;
 const FILTER_POLL_MS = 150;
+const REOPEN_WAIT_MS = 600;
 const DEFAULT_WAIT_MS = 300;
 
 let rawProfile = null;
@@ -114,6 +115,22 @@ async function runNativeSelect(action, sel, done) {
   return sel.value === opt.value ? done(true, 'js') : done(false, 'js', 'readback-mismatch');
 }
 
+const freshOptions = (el, before) => listOptions(controlHost(el)).some((o) => !before.has(o));
+
+// A list that shows no option at all did not open, or closed again (a neighbour that was still
+// closing took focus back): one more script click. Tells whether it clicked.
+async function reopenIfClosed(el, before) {
+  for (let t = 0; t < REOPEN_WAIT_MS && !freshOptions(el, before); t += FILTER_POLL_MS) await sleep(FILTER_POLL_MS);
+  if (freshOptions(el, before)) return false;
+  await clickStep(el, () => true, OPEN_SETTLE_MS);
+  return true;
+}
+
+// A transparent search input cannot take a real click; the component around it can.
+function visibleControl(el) {
+  return vis(el) ? el : controlHost(el);
+}
+
 async function runPopupSelect(action, el, profile, done) {
   const c = core();
   const radio = action.kind === 'radio';
@@ -134,6 +151,7 @@ async function runPopupSelect(action, el, profile, done) {
     const opened = await clickStep(el, () => true, OPEN_SETTLE_MS);
     if (dateLike) return dateAdaptivePick(el, action, before, rawProfile || profile);
     if (opened.method === 'native') method = 'native';
+    await reopenIfClosed(control(), before);
   }
   const typeable = () => {
     const i = input();
@@ -162,8 +180,9 @@ async function runPopupSelect(action, el, profile, done) {
       const until = Date.now() + suggestWait(input(), action);
       while (!(opt = search()) && Date.now() < until) await sleep(FILTER_POLL_MS);
     }
+    if (!opt && !radio && (await reopenIfClosed(control(), before))) opt = search();
     if (!opt && !radio) {
-      const n = await nativeClickClean(control());
+      const n = await nativeClickClean(visibleControl(control()));
       if (!n.ok) return giveUp(n.msg);
       method = 'native';
       await sleep(500);

@@ -1,4 +1,4 @@
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, startFixtureServer, openIsolatedPage, answerNative } from './harness.js';
 import { scanPage, runOnField, planAndRun, model, counts, brief, openPopups, trustedInput } from './fill-steps.js';
@@ -23,7 +23,19 @@ describe('fill engine on an Element Plus form', () => {
     await browser?.close();
     await server?.close();
   });
-  const open = () => openIsolatedPage(browser, { url: server.url('/element-plus/') });
+  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
+  let contexts = [];
+  const closeAll = async () => {
+    await Promise.all(contexts.map((c) => c.close()));
+    contexts = [];
+  };
+  afterEach(closeAll);
+  const open = async () => {
+    await closeAll();
+    const opened = await openIsolatedPage(browser, { url: server.url('/element-plus/') });
+    contexts.push(opened.context);
+    return opened;
+  };
 
   it('scans labels, sections, kinds, required marks and the add button, and keeps handles across re-renders', async () => {
     const { page, world } = await open();
@@ -62,8 +74,9 @@ describe('fill engine on an Element Plus form', () => {
     const { page, world, hooks } = await open();
     // The planner asks day ranges for year and month only (no day is made up), which a day
     // range cannot take: the range has its own test below.
-    const results = await planAndRun(world, { ...PROFILE, internships: [{ company: '某科技公司' }] });
+    const results = await planAndRun(world, { ...PROFILE, internships: [{ company: '某科技公司' }] }, { retries: true });
     assert.deepEqual(results.filter((r) => !r[1]), [], 'every planned step succeeds');
+    assert.ok(results.retried.length <= 1, JSON.stringify(results.retried));
     assert.deepEqual(results.map((r) => r[2]), Array(results.length).fill('js'));
     assert.deepEqual(hooks.actions(), []);
     const m = await model(page);

@@ -1,4 +1,4 @@
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, startFixtureServer, openIsolatedPage, answerNative } from './harness.js';
 import { scanPage, runOnField, model, counts, brief, trustedInput } from './fill-steps.js';
@@ -37,7 +37,19 @@ describe('fill engine on plain HTML forms', () => {
     await browser?.close();
     await server?.close();
   });
-  const open = (path = '/plain/') => openIsolatedPage(browser, { url: server.url(path) });
+  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
+  let contexts = [];
+  const closeAll = async () => {
+    await Promise.all(contexts.map((c) => c.close()));
+    contexts = [];
+  };
+  afterEach(closeAll);
+  const open = async (path = '/plain/') => {
+    await closeAll();
+    const opened = await openIsolatedPage(browser, { url: server.url(path) });
+    contexts.push(opened.context);
+    return opened;
+  };
 
   it('reads labels by for, wrapping label, sibling div, placeholder, aria-labelledby and table cells; skips search and password boxes', async () => {
     const { world } = await open();

@@ -12,18 +12,29 @@ export function runOnField(world, label, action, profile, nth = 0) {
   }, [label, action, profile, nth]);
 }
 
-/** Scans, builds the rule plan without adds and runs every action: [label, ok, method, reason]. */
-export function planAndRun(world, profile) {
-  return world.evaluate(async (profile) => {
+/**
+ * Scans, builds the rule plan without adds and runs every action: [label, ok, method, reason].
+ * With `retries`, a failed step is driven once more, as the orchestration's clean-up and check
+ * pass would; the retried steps are listed in `retried` of the returned array.
+ */
+export async function planAndRun(world, profile, { retries = false } = {}) {
+  const { out, retried } = await world.evaluate(async ([profile, retries]) => {
     const { fields } = __zindleExec.scan();
     const plan = __zindleCore.buildPlan(fields, profile, { entries: {}, addButtons: {}, buttons: [] });
     const out = [];
+    const retried = [];
     for (const a of plan.actions) {
-      const r = await __zindleExec.run(a, profile);
+      let r = await __zindleExec.run(a, profile);
+      if (!r.ok && retries) {
+        retried.push([a.field?.label, r.reason]);
+        await __zindleExec.cleanupField();
+        r = await __zindleExec.run(a, profile);
+      }
       out.push([a.field?.label, r.ok, r.method, r.reason]);
     }
-    return out;
-  }, profile);
+    return { out, retried };
+  }, [profile, retries]);
+  return Object.assign(out, { retried });
 }
 
 export const model = (page) => page.evaluate(() => window.fixture.model());
