@@ -9,7 +9,9 @@ constexpr std::string_view SETTINGS_FILE = "settings.json";
 
 }  // namespace
 
-std::optional<std::string> settings_path(App& app) { return app_data_path(app.host, SETTINGS_FILE); }
+std::optional<std::string> settings_path(App& app) {
+  return app_data_path(app.host, SETTINGS_FILE);
+}
 
 std::optional<bool> settings_fill_ai(App& app) {
   auto settings = read_app_json(app.host, SETTINGS_FILE);

@@ -3,11 +3,10 @@
 // through these, so the files share one place and one set of modes.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "common/files.h"
 #include "host/host.h"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -42,6 +43,17 @@ struct TalksFetch {
   std::string fingerprint;
   std::mutex cookie_mu;
   std::optional<std::string> cookie;
+};
+
+// Monotonic stamps of the AI model calls of the recent past, one list per kind, each under its
+// own lock (never held together, nor across a request).
+struct RateList {
+  std::mutex mu;
+  std::deque<std::chrono::steady_clock::time_point> stamps;
+};
+struct AiLimits {
+  RateList calls;  // plan requests that reached the channel
+  RateList steps;  // agent step requests
 };
 
 // Values fixed when the program is built.
@@ -88,9 +100,14 @@ struct App {
   TalksFetch talks;
   PendingDeliveries deliveries;
   std::atomic<bool> fs_on{false};
+  AiLimits ai_limits;
   Workers workers;
   std::function<std::chrono::steady_clock::time_point()> now = [] {
     return std::chrono::steady_clock::now();
+  };
+  // Calendar time, for time stamps and the AI price period.
+  std::function<std::chrono::system_clock::time_point()> wall_now = [] {
+    return std::chrono::system_clock::now();
   };
 };
 
