@@ -17,12 +17,15 @@ import * as dateParts from './date-parts.js';
 import * as datePanel from './date-panel.js';
 import * as datePick from './date-pick.js';
 import * as run from './run.js';
+import * as aiRequest from './ai-request.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
 root.__zindleExec = {
   ...dom, ...handles, ...fields, ...headings, ...scan, ...buttons, ...primitives, ...native, ...compare,
   ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
+  ...aiRequest,
 };
 
 root.__zindleNativeDone = native.nativeDone;
+root.__zindleAiDone = aiRequest.aiDone;

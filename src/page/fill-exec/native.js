@@ -29,7 +29,7 @@ export function nativeDone(id, ok, msg) {
 }
 
 // The frame is the engine's own: no scan or probe may take it for the page's.
-function sendHook(url) {
+export function sendHook(url) {
   const frame = document.createElement('iframe');
   frame.setAttribute('data-zindle-ui', '1');
   frame.style.display = 'none';
