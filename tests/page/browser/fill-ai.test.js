@@ -1,0 +1,167 @@
+// The AI plan's page side on the fixture forms, in the fill engine's own world: the outline and
+// profile structure that leave the page never hold a profile value, however the page shows it,
+// and the stand-in's planner answers plans that pass the checks and merge into fills taken from
+// the local profile.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import {
+  launchBrowser, startFixtureServer, openIsolatedPage, PAGE_DIR,
+} from './harness.js';
+
+const HOSTS = { service: '127.0.0.51', employer: '127.0.0.52', careers: '127.0.0.53' };
+
+// Every value a unique text that cannot occur on a page by chance.
+export const CANARY_PROFILE = {
+  name: '欧阳Zq01', english_name: 'Zq02 Ouyang', gender: '女', birth: '1999-07-15', nation: 'Zq03族',
+  political: '共青团员', idcard: '11010119990715231X', native_place: 'Zq04省', city: 'Zq05市',
+  address: 'Zq06路88号', phone: '13987654321', email: 'zq07@canary.example', wechat: 'zq08wx', qq: '98765432',
+  degree: '硕士', major: 'Zq09工程', gpa: '3.87', expected_city: 'Zq10城', expected_salary: 'Zq11千',
+  hobby: 'Zq12围棋', evaluation: '我是Zq13，热爱技术，善于沟通', skills: 'Zq14编程', english_level: 'CET6',
+  education: [
+    { school: '星河Zq15大学', major: 'Zq09工程', degree: '硕士', start: '2021-09-01', end: '2024-06-30' },
+    { school: '晨光Zq16学院', major: 'Zq17科学', degree: '本科', start: '2017-09-01', end: '2021-06-30' },
+  ],
+  internships: [{ company: 'Zq18科技', role: 'Zq19工程师', start: '2023-03-01', end: '2023-08-31', desc: '负责Zq20模块' }],
+  projects: [{ name: 'Zq21项目', role: 'Zq22负责人', desc: 'Zq23描述' }],
+  awards: [{ name: 'Zq24奖学金', date: '2022-11-20' }],
+  family: [{ relation: '母亲', name: '欧阳Zq25', phone: '13712340000', employer: 'Zq26单位' }],
+  custom: [{ name: '驾照', value: 'Zq27-C1' }, { name: '身高', value: 'Zq28厘米' }],
+};
+
+// The texts that must never leave: every value of two characters or more but the canonical
+// values of enumerations, which the model sees as vocabularies anyway.
+export function canaries(profile) {
+  const out = new Set();
+  const walk = (v, key) => {
+    if (Array.isArray(v)) v.forEach((x) => walk(x, key));
+    else if (v && typeof v === 'object') Object.entries(v).forEach(([k, x]) => { if (k !== 'name' || key !== 'custom') walk(x, k); });
+    else if (!['gender', 'political', 'degree', 'english_level', 'relation'].includes(key) && String(v).length >= 2) out.add(String(v));
+  };
+  Object.entries(profile).forEach(([k, v]) => walk(v, k));
+  return [...out];
+}
+
+export function leaks(text, secrets) {
+  return secrets.filter((s) => text.includes(s));
+}
+
+function startStandin() {
+  const bin = process.env.ZINDLE_STANDIN || path.join(PAGE_DIR, '..', 'standin', 'zindle_standin');
+  const child = spawn(bin, [
+    '--host-service', HOSTS.service, '--host-employer', HOSTS.employer, '--host-careers', HOSTS.careers, '--port', '0',
+  ], { stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    let err = '';
+    const check = () => {
+      const port = /service http:\/\/[^:]+:(\d+)\//.exec(err);
+      if (out.includes('standin ready\n') && port) resolve({ child, origin: `http://${HOSTS.service}:${port[1]}` });
+    };
+    child.stdout.on('data', (d) => { out += d; check(); });
+    child.stderr.on('data', (d) => { err += d; check(); });
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`zindle_standin exited ${code}: ${err}`)));
+  });
+}
+
+// The native plan service's part: the request goes to the stand-in's server as the proxy
+// channel sends it, and the answer back into the page's engine world.
+async function answerPlan(world, standin, cookie, entry) {
+  const request = JSON.parse(decodeURIComponent(entry.fragment));
+  const res = await fetch(`${standin.origin}/api/v1/fill/plan`, {
+    method: 'POST',
+    headers: { cookie, 'content-type': 'application/json' },
+    body: JSON.stringify({ outline: request.outline, schema: request.schema }),
+  });
+  const answer = await res.json();
+  const reply = {
+    ok: true, cached: false, text: JSON.stringify(answer.plan), model: answer.model, usage: answer.usage, cost_cny: 0.001, ms: 5,
+  };
+  await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, ${JSON.stringify(reply)})`);
+  return request;
+}
+
+const FIXTURES = ['plain', 'element-plus', 'antd', 'arco'];
+
+describe('AI plan on the fixture forms', () => {
+  let browser, server, standin, cookie;
+  before(async () => {
+    browser = await launchBrowser();
+    server = await startFixtureServer();
+    standin = await startStandin();
+    const login = await fetch(`${standin.origin}/login`, {
+      method: 'POST', body: 'user=demo', headers: { 'content-type': 'application/x-www-form-urlencoded' }, redirect: 'manual',
+    });
+    cookie = login.headers.get('set-cookie').split(';')[0];
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    standin?.child.removeAllListeners('exit');
+    standin?.child.kill('SIGTERM');
+  });
+
+  for (const name of FIXTURES) {
+    it(`${name}: nothing of the profile leaves the page, and the planner's plan fills from it`, async () => {
+      const { context, page, hooks, world } = await openIsolatedPage(browser, { url: server.url(`/${name}/`) });
+      try {
+        await page.waitForSelector('input');
+        // The page itself shows the user's data, as a form filled before or a greeting would.
+        await page.evaluate(() => {
+          const title = document.querySelector('.section-title, .block-title, .module-title, h3');
+          title.textContent += '（欧阳Zq01 13987654321）';
+          document.querySelector('input:not([type]), input[type=text]').setAttribute('placeholder', '例：星河Zq15大学');
+        });
+        // Neither the page nor its scripts can see the engine.
+        assert.deepEqual(await page.evaluate(() => [typeof window.__zindleAI, typeof window.__zindleAiDone, typeof window.__zindleProfile]),
+          ['undefined', 'undefined', 'undefined']);
+        await world.evaluate((profile) => {
+          window.__zindleAiOn = true;
+          window.__zindleSetProfile(profile);
+          window.__planRun = (async () => {
+            const { fields, page: structure } = __zindleExec.scan();
+            const p = window.__zindleProfile;
+            const r = await __zindleExec.requestPlan(fields, structure, p);
+            const merged = r.plan ? __zindleAI.mergePlan(fields, p, r.plan, __zindleAI.itemsById(r.plan, r.refMap), r.refMap, {}) : null;
+            const fieldActions = (merged?.actions ?? []).filter((a) => a.op === 'fill' || a.op === 'select');
+            return {
+              info: r.info,
+              outline: r.outline,
+              stats: merged?.stats,
+              aiFills: fieldActions.filter((a) => a.via === 'ai').map((a) => [a.field.label, a.source_ref]),
+              invalid: fieldActions.filter((a) => !__zindleCore.validateAction(a, p).ok).map((a) => a.field.label),
+            };
+          })();
+        }, CANARY_PROFILE);
+        const from = 0;
+        const ask = await hooks.waitFor((e) => e.params.action === 'ai-plan', { from, timeout: 10000 });
+        const sent = await answerPlan(world, standin, cookie, ask);
+        const put = await hooks.waitFor((e) => e.params.action === 'ai-plan' && e !== ask, { from, timeout: 10000 });
+        const result = await world.evaluate('window.__planRun');
+
+        assert.equal(result.info.state, 'ok', JSON.stringify(result.info));
+        assert.equal(JSON.parse(decodeURIComponent(put.fragment)).op, 'cache-put');
+        assert.ok(result.stats.ai > 0, JSON.stringify(result));
+        assert.ok(result.aiFills.length > 0);
+        assert.deepEqual(result.invalid, []);
+        // The texts the page showed were masked, so the checks below see real redaction at work.
+        assert.ok(JSON.stringify(sent.outline).includes('‹值›'), JSON.stringify(sent.outline));
+
+        const secrets = canaries(CANARY_PROFILE);
+        for (const entry of hooks.entries) {
+          assert.deepEqual(Object.keys(entry.params).sort(), ['action', 'id'], entry.url);
+          const text = decodeURIComponent(entry.url) + decodeURIComponent(entry.fragment);
+          assert.deepEqual(leaks(text, secrets), [], `hook ${entry.params.id}`);
+        }
+        const events = await (await fetch(`${standin.origin}/__standin/events`)).json();
+        for (const e of events.filter((x) => x.kind === 'fill-plan')) {
+          assert.deepEqual(leaks(JSON.stringify(e.data.body), secrets), []);
+        }
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
