@@ -127,6 +127,13 @@ class InputTarget {
   virtual bool insert_text(const std::string& text) = 0;
 };
 
+// What Host::with_input finds on the main thread.
+struct InputSite {
+  bool window = false;             // the main window exists
+  bool view = false;               // ... and holds the web view
+  InputTarget* target = nullptr;   // the view, when it can take input (realized on screen)
+};
+
 // Every method may be called from any thread unless noted: work that has to happen on the main
 // thread is forwarded to it. Queries made off the main thread wait for the answer.
 class Host {
@@ -171,11 +178,10 @@ class Host {
   virtual void focus_webview(const std::string& label) = 0;
   // Whether the main window is the active window; nullopt without one.
   virtual std::optional<bool> is_window_active() = 0;
-  // Runs fn on the main thread with the web view `label` as input target, or with nullptr when
-  // the main window or that view is gone by then. Returns at once; when the result is a failure,
-  // fn never runs.
+  // Runs fn on the main thread with what it finds of the web view `label` then. Returns at once;
+  // when the result is a failure, fn never runs.
   virtual HostResult with_input(const std::string& label,
-                                std::function<void(InputTarget*)> fn) = 0;
+                                std::function<void(const InputSite&)> fn) = 0;
 
   // Runs fn on the main thread; returns at once.
   virtual void dispatch(std::function<void()> fn) = 0;

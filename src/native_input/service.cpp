@@ -39,7 +39,10 @@ struct Overloaded : Fs... {
 
 // On the main thread: the last checks, made when the event is handed over, so that nothing can
 // change between the check and the event.
-Failure dispatch(InputTarget* target, const InputEvent& event) {
+Failure dispatch(const InputSite& site, const InputEvent& event) {
+  if (!site.window) return "no-window";
+  if (!site.view) return "no-webview";
+  InputTarget* target = site.target;
   if (!target) return "no-native-view";
   // The user switched to another window while the fill ran.
   if (!target->window_active()) return "focus-lost";
@@ -72,14 +75,13 @@ Failure dispatch(InputTarget* target, const InputEvent& event) {
       event);
 }
 
-// From the worker: one event through the main thread, waiting at most HOP_LIMIT for it.
+// From the worker: one event through the main thread, waiting at most HOP_LIMIT for it. The
+// window and the view are looked up there too: one trip to the main thread per event.
 Failure on_main(App& app, const std::string& label, const InputEvent& event) {
-  if (!app.host.has_window("main")) return "no-window";
-  if (!app.host.has_webview(label)) return "no-webview";
   auto result = std::make_shared<std::promise<Failure>>();
   std::future<Failure> answer = result->get_future();
   HostResult scheduled = app.host.with_input(
-      label, [event, result](InputTarget* target) { result->set_value(dispatch(target, event)); });
+      label, [event, result](const InputSite& site) { result->set_value(dispatch(site, event)); });
   if (!scheduled.ok) return std::string(HOP_FAILED) + ": " + scheduled.error;
   if (answer.wait_for(HOP_LIMIT) != std::future_status::ready) return "main-thread-timeout";
   return answer.get();

@@ -247,15 +247,16 @@ class NativeStage {
     run_until([&] { return Clock::now() >= end; });
   }
 
-  // Runs the main loop until pred holds or the time is up.
+  // Runs the main loop until pred holds or the time is up. The loop sleeps until it has work, as
+  // the program's does, so that work posted from other threads runs at once; a short timer wakes
+  // it to look at pred, which may turn true on another thread.
   template <typename Pred>
   bool run_until(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     auto end = Clock::now() + limit;
-    while (!pred() && Clock::now() < end) {
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    guint tick = g_timeout_add(2, [](gpointer) { return static_cast<gboolean>(G_SOURCE_CONTINUE); },
+                               nullptr);
+    while (!pred() && Clock::now() < end) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
     return pred();
   }
 

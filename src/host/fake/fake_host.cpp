@@ -227,24 +227,23 @@ std::optional<bool> FakeHost::is_window_active() {
   return window_active.load();
 }
 
-HostResult FakeHost::with_input(const std::string& label, std::function<void(InputTarget*)> fn) {
+HostResult FakeHost::with_input(const std::string& label,
+                               std::function<void(const InputSite&)> fn) {
   if (input_error) return {false, *input_error};
   if (hold_input) {
     std::lock_guard lock(mu_);
-    held_inputs_.push_back([fn = std::move(fn)] { fn(nullptr); });
+    held_inputs_.push_back([fn = std::move(fn)] { fn(InputSite{}); });
     return {};
   }
-  bool present = false;
+  InputSite site;
   {
     std::lock_guard lock(mu_);
-    present = !window_label_.empty() && views_.count(label) > 0;
-  }
-  if (!present || target_gone) {
-    fn(nullptr);
-    return {};
+    site.window = !window_label_.empty();
+    site.view = site.window && views_.count(label) > 0;
   }
   FakeInputTarget target(*this, label);
-  fn(&target);
+  if (site.view && !target_gone) site.target = &target;
+  fn(site);
   return {};
 }
 

@@ -41,7 +41,7 @@ class FakeHost final : public Host {
   std::atomic<int> focus_requests{0};
   std::atomic<bool> events_made{true};     // false: the platform cannot make mouse or key events
   std::atomic<bool> text_insertable{true};
-  std::atomic<bool> target_gone{false};    // with_input's closures get no target
+  std::atomic<bool> target_gone{false};    // with_input finds the view but no target
   std::atomic<bool> hold_input{false};     // with_input keeps its closures and never runs them
   std::optional<std::string> input_error;  // with_input fails with this error
 
@@ -87,7 +87,8 @@ class FakeHost final : public Host {
   void set_corner_radius(double radius) override { corner_radius = radius; }
   void focus_webview(const std::string& label) override;
   std::optional<bool> is_window_active() override;
-  HostResult with_input(const std::string& label, std::function<void(InputTarget*)> fn) override;
+  HostResult with_input(const std::string& label,
+                        std::function<void(const InputSite&)> fn) override;
   void dispatch(std::function<void()> fn) override { fn(); }
   std::string app_data_dir() override { return data_dir; }
   int run() override { return 0; }

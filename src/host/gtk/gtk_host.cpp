@@ -326,15 +326,15 @@ class GtkHost final : public Host {
   }
 
   HostResult with_input(const std::string& label,
-                        std::function<void(InputTarget*)> fn) override {
+                        std::function<void(const InputSite&)> fn) override {
     post_to_main([this, label, fn = std::move(fn)] {
       View* v = window_ ? find(label) : nullptr;
       if (!v || !gtk_widget_get_realized(v->widget)) {
-        fn(nullptr);
+        fn(InputSite{window_ != nullptr, v != nullptr, nullptr});
         return;
       }
       GtkInputTarget target(window_, v->widget);
-      fn(&target);
+      fn(InputSite{true, true, &target});
     });
     return {};
   }
