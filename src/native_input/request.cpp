@@ -133,7 +133,8 @@ std::optional<NativeReq> parse_req(const HookRequest& request, std::string* erro
     req.text = field_or_empty(request, "key");
   } else if (req.op == NativeOp::type && request.fragment && request.fragment->starts_with("t=")) {
     // Decoded and encoded again: what is not UTF-8 comes out as U+FFFD.
-    req.text = utf8_encode(utf8_decode(percent_decode(std::string_view(*request.fragment).substr(2))));
+    std::string bytes = percent_decode(std::string_view(*request.fragment).substr(2));
+    req.text = utf8_encode(utf8_decode(bytes));
   }
   req.target_text = field_or_empty(request, "target_text");
   req.target_type = field_or_empty(request, "target_type");

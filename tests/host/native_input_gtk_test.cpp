@@ -117,7 +117,7 @@ TEST_F(NativeInputGtkTest, PointsAtTheEdgeOutsideTheViewOrUnderAnotherViewAreRef
 }
 
 TEST_F(NativeInputGtkTest, AnotherWindowTakingTheFocusWhileTypingEndsTheRequest) {
-  stage.ask("id=1&op=type&x=300&y=215", "#t=" + std::string(30, 'x'));
+  stage.ask("id=1&op=type&x=300&y=215", "#t=" + std::string(60, 'x'));
   ASSERT_TRUE(stage.run_until([&] { return stage.events_of("input").size() >= 3; }));
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(other), 300, 200);
@@ -131,7 +131,7 @@ TEST_F(NativeInputGtkTest, AnotherWindowTakingTheFocusWhileTypingEndsTheRequest)
   ASSERT_FALSE(inputs.empty());
   std::string typed = inputs.back().at("value");
   EXPECT_GE(typed.size(), 3u);
-  EXPECT_LT(typed.size(), 30u);
+  EXPECT_LT(typed.size(), 60u);
   gtk_widget_destroy(other);
 }
 

@@ -273,7 +273,8 @@ TEST(NativeReply, LogsOneLineWithTheCallTheKindAndTheOutcome) {
             "id=7 op=\"click\" -> true clicked@10,20");
   EXPECT_EQ(native_log_text(8, NativeOp::type, {false, "focus-lost"}),
             "id=8 op=\"type\" -> false focus-lost");
-  EXPECT_EQ(native_log_text(9, NativeOp::key, {true, "key Tab"}), "id=9 op=\"key\" -> true key Tab");
+  EXPECT_EQ(native_log_text(9, NativeOp::key, {true, "key Tab"}),
+            "id=9 op=\"key\" -> true key Tab");
 }
 
 // Input events as short words, for readable comparisons.
@@ -397,8 +398,8 @@ TEST_F(NativeInputTest, RefusedRequestsSendNoEventAtAll) {
   EXPECT_FALSE(ask(tab, "id=5&op=key&key=Enter"));
   EXPECT_FALSE(ask(tab, "id=6&op=click&x=10&y=10&target_text=%E6%8F%90%E4%BA%A4"));
   EXPECT_FALSE(ask(tab, "id=7&op=type&x=10&y=10"));
-  EXPECT_EQ(replies(tab), (Words{reply(5, false, "blocked-enter"), reply(6, false, "blocked-submit"),
-                                 reply(7, false, "bad-text")}));
+  EXPECT_EQ(replies(tab), (Words{reply(5, false, "blocked-enter"),
+                                 reply(6, false, "blocked-submit"), reply(7, false, "bad-text")}));
   EXPECT_TRUE(events(tab).empty());
   EXPECT_EQ(host.focus_requests, 0);
 }
@@ -456,7 +457,8 @@ TEST_F(NativeInputTest, APointCoveredByAnotherViewIsRefused) {
   EXPECT_FALSE(ask(tab, "id=2&op=click&x=50&y=150"));
   EXPECT_EQ(replies(tab),
             (Words{reply(1, false, "point-not-on-webview"), reply(2, true, "clicked@50,150")}));
-  EXPECT_EQ(events(tab), (Words{"focus", "focus", "move 50,150", "press 50,150", "release 50,150"}));
+  EXPECT_EQ(events(tab),
+            (Words{"focus", "focus", "move 50,150", "press 50,150", "release 50,150"}));
 }
 
 TEST_F(NativeInputTest, AWindowThatDoesNotComeToTheFrontStopsTheRequestAfterTwelvePolls) {

@@ -118,8 +118,8 @@ HostResult FakeHost::create_window(const std::string& label, const WindowSpec& w
   if (!window_label_.empty()) return {false, "the window exists already"};
   window_label_ = label;
   window_spec = window;
-  views_[view.label] = FakeView{
-      view, {0, 0, window.inner_size.width, window.inner_size.height}, view.url, {}, {}, false, {}, {}};
+  views_[view.label] = FakeView{view, {0, 0, window.inner_size.width, window.inner_size.height},
+                                view.url, {}, {}, false, {}, {}};
   return {};
 }
 
