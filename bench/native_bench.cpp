@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,13 +100,7 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string home = (std::filesystem::temp_directory_path() / "zindle-bench-XXXXXX").string();
-  if (!::mkdtemp(home.data())) return 1;
-  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  zindle::stage::PrivateDataHome home;
   gtk_init(&argc, &argv);
-  int code = run();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
-  return code;
+  return run();
 }

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "native_stage.h"
 
 namespace zindle {
@@ -149,15 +146,8 @@ TEST_F(NativeInputGtkTest, AControlThatIgnoresScriptClicksIsDrivenByTheServiceAl
 }  // namespace zindle
 
 int main(int argc, char** argv) {
-  // The engine's website data goes to a directory of this run, not the user's.
-  std::string home = (std::filesystem::temp_directory_path() / "zindle-native-XXXXXX").string();
-  if (!::mkdtemp(home.data())) return 1;
-  ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  zindle::stage::PrivateDataHome home;
   gtk_init(&argc, &argv);
   ::testing::InitGoogleTest(&argc, argv);
-  int code = RUN_ALL_TESTS();
-  std::error_code ec;
-  std::filesystem::remove_all(home, ec);
-  return code;
+  return RUN_ALL_TESTS();
 }

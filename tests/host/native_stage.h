@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -75,6 +77,23 @@ inline const char* ENGINE = R"(window.__zindleNativeDone = (id, ok, msg) => {
 };)";
 
 using Report = std::map<std::string, std::string>;
+
+// The engine's website data and cache go to a directory of this run, not the user's. Make one
+// before gtk_init: GLib reads the variables once.
+struct PrivateDataHome {
+  std::string path = (std::filesystem::temp_directory_path() / "zindle-native-XXXXXX").string();
+  PrivateDataHome() {
+    if (!::mkdtemp(path.data())) std::abort();
+    ::setenv("XDG_DATA_HOME", path.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (path + "/cache").c_str(), 1);
+  }
+  ~PrivateDataHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  PrivateDataHome(const PrivateDataHome&) = delete;
+  PrivateDataHome& operator=(const PrivateDataHome&) = delete;
+};
 
 struct Arrival {
   Report fields;

@@ -17,6 +17,19 @@ using EventPtr = std::unique_ptr<GdkEvent, EventFree>;
 // by event time: with one fixed time, two separate clicks would make a double click.
 guint32 event_time() { return static_cast<guint32>(g_get_monotonic_time() / 1000); }
 
+// What motion and button events share.
+template <typename PointerEvent>
+void place(PointerEvent& e, GdkWindow* window, double x, double y, double x_root, double y_root,
+           GdkModifierType state) {
+  e.window = GDK_WINDOW(g_object_ref(window));
+  e.time = event_time();
+  e.x = x;
+  e.y = y;
+  e.x_root = x_root;
+  e.y_root = y_root;
+  e.state = state;
+}
+
 // CSS pixels times the page zoom are the widget's logical pixels; GDK maps those to the
 // screen's pixels with the window's scale factor by itself.
 double zoom_of(GtkWidget* view) {
@@ -128,32 +141,18 @@ bool GtkInputTarget::send(const MouseInput& event) {
                              static_cast<int>(std::floor(y)), &root_x, &root_y);
   double x_root = root_x + (x - std::floor(x)), y_root = root_y + (y - std::floor(y));
 
-  EventPtr e;
-  if (event.action == MouseAction::move) {
-    e.reset(gdk_event_new(GDK_MOTION_NOTIFY));
-    GdkEventMotion& m = e->motion;
-    m.window = GDK_WINDOW(g_object_ref(window));
-    m.time = event_time();
-    m.x = x;
-    m.y = y;
-    m.x_root = x_root;
-    m.y_root = y_root;
-    m.state = static_cast<GdkModifierType>(0);
+  bool move = event.action == MouseAction::move;
+  bool press = event.action == MouseAction::press;
+  EventPtr e(gdk_event_new(move ? GDK_MOTION_NOTIFY : press ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE));
+  // The state is the one before the event: the button is down only while it is released.
+  GdkModifierType state = event.action == MouseAction::release ? GDK_BUTTON1_MASK
+                                                                : static_cast<GdkModifierType>(0);
+  if (move) {
+    place(e->motion, window, x, y, x_root, y_root, state);
   } else {
-    bool press = event.action == MouseAction::press;
-    e.reset(gdk_event_new(press ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE));
-    GdkEventButton& b = e->button;
-    b.window = GDK_WINDOW(g_object_ref(window));
-    b.time = event_time();
-    b.x = x;
-    b.y = y;
-    b.x_root = x_root;
-    b.y_root = y_root;
-    b.button = 1;
-    // The state is the one before the event: the button is down only while it is released.
-    b.state = press ? static_cast<GdkModifierType>(0) : GDK_BUTTON1_MASK;
+    place(e->button, window, x, y, x_root, y_root, state);
+    e->button.button = 1;
   }
-  if (!e) return false;
   gdk_event_set_device(e.get(), pointer);
   gdk_event_set_source_device(e.get(), pointer);
   gtk_main_do_event(e.get());
@@ -189,7 +188,6 @@ bool GtkInputTarget::send(const KeyInput& event) {
   g_free(keys);
 
   EventPtr e(gdk_event_new(event.press ? GDK_KEY_PRESS : GDK_KEY_RELEASE));
-  if (!e) return false;
   GdkEventKey& k = e->key;
   k.window = GDK_WINDOW(g_object_ref(window));
   k.time = event_time();
