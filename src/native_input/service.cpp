@@ -36,6 +36,8 @@ template <typename... Fs>
 struct Overloaded : Fs... {
   using Fs::operator()...;
 };
+template <typename... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // On the main thread: the last checks, made when the event is handed over, so that nothing can
 // change between the check and the event.
