@@ -167,7 +167,11 @@ TEST_F(BridgeTest, OrdinaryTabNavigationDeliversTheProfileAfter700msButHooksDoNo
   host.clear_scripts();
   EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=native"));
   app.workers.wait_idle();
-  EXPECT_TRUE(host.engine_scripts(tab).empty());
+  // The request's own answer is all: a hook delivers no profile.
+  auto answers = host.engine_scripts(tab);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(answers[0].starts_with("window.__zindleNativeDone")) << answers[0];
+  host.clear_scripts();
 
   auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(hook(tab, "https://jobs.example/apply"));

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/gtk/gtk_input.h"
+
 namespace zindle {
 namespace {
 
@@ -306,6 +308,35 @@ class GtkHost final : public Host {
       apply_background_css();
       apply_shape();
     });
+  }
+
+  void focus_webview(const std::string& label) override {
+    post_to_main([this, label] {
+      if (!window_) return;
+      gtk_window_present(GTK_WINDOW(window_));
+      if (View* v = find(label)) gtk_widget_grab_focus(v->widget);
+    });
+  }
+
+  std::optional<bool> is_window_active() override {
+    return on_main([&]() -> std::optional<bool> {
+      if (!window_) return std::nullopt;
+      return gtk_window_is_active(GTK_WINDOW(window_)) != FALSE;
+    });
+  }
+
+  HostResult with_input(const std::string& label,
+                        std::function<void(const InputSite&)> fn) override {
+    post_to_main([this, label, fn = std::move(fn)] {
+      View* v = window_ ? find(label) : nullptr;
+      if (!v || !gtk_widget_get_realized(v->widget)) {
+        fn(InputSite{window_ != nullptr, v != nullptr, nullptr});
+        return;
+      }
+      GtkInputTarget target(window_, v->widget);
+      fn(InputSite{true, true, &target});
+    });
+    return {};
   }
 
   void dispatch(std::function<void()> fn) override { post_to_main(std::move(fn)); }

@@ -10,6 +10,7 @@
 #include "main/shell/window_chrome.h"
 #include "main/tabs/tabs.h"
 #include "main/talks/sync.h"
+#include "native_input/service.h"
 
 namespace zindle {
 namespace {
@@ -74,7 +75,7 @@ const std::map<std::string, Action>& main_actions() {
 using TabAction = std::function<void(App&, const std::string& label, const HookRequest&)>;
 const std::map<std::string, TabAction>& tab_actions() {
   static const std::map<std::string, TabAction> actions = {
-      {"native", nullptr},
+      {"native", tab_native},
       {"ai-plan", nullptr},
       {"attach-get", nullptr},
       {"attach-meta", nullptr},
