@@ -40,6 +40,9 @@ struct Navigation {
 // top-level and sub-frame navigations alike, before any request is made.
 using NavigationHandler = std::function<bool(const Navigation& navigation)>;
 using TitleHandler = std::function<void(const std::string& title)>;
+// A message posted on the fill engine's private channel. The channel exists only in the engine's
+// script world, so neither a page's scripts nor any frame can post one.
+using EngineMessageHandler = std::function<void(const std::string& message)>;
 
 struct WebViewSpec {
   std::string label;
@@ -48,6 +51,7 @@ struct WebViewSpec {
   std::optional<std::string> user_agent;  // empty: the engine's default
   NavigationHandler on_navigate;
   TitleHandler on_title;                  // may be empty
+  EngineMessageHandler on_engine_message;  // may be empty: the view then has no such channel
   bool opaque_background = false;         // paint the window colour behind the page
   // The mouse's back and forward side buttons step through the view's history. The engine hands
   // them to pages as primary-button events, so the host takes them before the page does.

@@ -164,16 +164,13 @@ class NativeStage {
     tab.label = TAB;
     tab.url = url("/form");
     tab.init_scripts = {{ENGINE, ScriptWorld::engine}};
-    // The native action as the bridge routes it, with the moment the hook arrived.
-    tab.on_navigate = [this](const Navigation& n) {
-      auto hook = parse_hook_url(n.url);
-      if (!hook || hook->path != "/__desktop_hook__") return true;
+    // The engine's requests as the bridge routes them, with the moment each arrived.
+    tab.on_engine_message = [this](const std::string& message) {
       {
         std::lock_guard lock(mu_);
         hooks_.push_back(Clock::now());
       }
-      tab_native(*app_, TAB, hook->request);
-      return false;
+      engine_request(*app_, TAB, message);
     };
     if (!host_->add_child_webview(tab, {0, TAB_TOP, WIDTH, HEIGHT - TAB_TOP}).ok) return false;
     {
@@ -189,15 +186,12 @@ class NativeStage {
     app_->tabs.active = label;
   }
 
-  // The tab's page asks for native input, as the fill engine does: a hidden frame navigates to
-  // the hook address. `fragment` includes its '#'.
+  // The fill engine in the tab asks for native input on its private channel. `fragment`
+  // includes its '#'.
   void ask(const std::string& query, const std::string& fragment = "") {
-    std::string src = "/__desktop_hook__?action=native&" + query + fragment;
-    std::string script = "(() => { const f = document.createElement('iframe');"
-                         "f.style.display = 'none'; f.src = " + js_string(src) + ";"
-                         "document.documentElement.appendChild(f);"
-                         "setTimeout(() => f.remove(), 3000); })();";
-    host_->eval(TAB, script, ScriptWorld::engine);
+    std::string message = "action=native&" + query + fragment;
+    host_->eval(TAB, "window.webkit.messageHandlers.zindle.postMessage(" + js_string(message) + ");",
+                ScriptWorld::engine);
   }
 
   // The answer to request `id`, once it has come (within `limit`).

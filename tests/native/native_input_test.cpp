@@ -324,15 +324,15 @@ struct NativeInputTest : AppFixture {
     return "web-" + std::to_string(app.tabs.next_id.load() - 1);
   }
 
-  // The tab's page asks for native input; returns whether the navigation went ahead.
+  // The fill engine in the tab asks for native input on its channel; false when the tab has none.
   bool send(const std::string& label, const std::string& query) {
-    return hook(label, "https://jobs.example/__desktop_hook__?action=native&" + query);
+    return host.post_engine_message(label, "action=native&" + query);
   }
   // ... and waits for the answer before it asks again, as the page does.
   bool ask(const std::string& label, const std::string& query) {
-    bool proceeded = send(label, query);
+    bool posted = send(label, query);
     app.workers.wait_idle();
-    return proceeded;
+    return posted;
   }
 
   // The replies evaluated in the tab, after every request has finished.
@@ -364,7 +364,7 @@ struct NativeInputTest : AppFixture {
 using Words = std::vector<std::string>;
 
 TEST_F(NativeInputTest, AClickFocusesTheViewAndPressesThePrimaryButtonAtThePoint) {
-  EXPECT_FALSE(ask(tab, "id=1&op=click&x=200.7&y=150.2&target_text=%E9%80%89%E6%8B%A9"));
+  EXPECT_TRUE(ask(tab, "id=1&op=click&x=200.7&y=150.2&target_text=%E9%80%89%E6%8B%A9"));
   EXPECT_EQ(replies(tab), Words{reply(1, true, "clicked@200,150")});
   EXPECT_EQ(events(tab),
             (Words{"focus", "move 200.7,150.2", "press 200.7,150.2", "release 200.7,150.2"}));
@@ -376,7 +376,7 @@ TEST_F(NativeInputTest, AClickFocusesTheViewAndPressesThePrimaryButtonAtThePoint
 }
 
 TEST_F(NativeInputTest, TypingSendsKeysWithShiftForCapitalsAndInsertsOtherCharactersAsText) {
-  EXPECT_FALSE(ask(tab, "id=2&op=type&x=300&y=40#t=Ab3%E4%B8%AD"));
+  EXPECT_TRUE(ask(tab, "id=2&op=type&x=300&y=40#t=Ab3%E4%B8%AD"));
   EXPECT_EQ(replies(tab), Words{reply(2, true, "typed 4 chars")});
   EXPECT_EQ(events(tab), (Words{"focus", "move 300,40", "press 300,40", "release 300,40",
                                 "down A shift", "up A shift", "down b", "up b", "down 3", "up 3",
@@ -388,16 +388,16 @@ TEST_F(NativeInputTest, TypingSendsKeysWithShiftForCapitalsAndInsertsOtherCharac
 }
 
 TEST_F(NativeInputTest, KeysArePressedAndReleasedWithoutShift) {
-  EXPECT_FALSE(ask(tab, "id=3&op=key&key=Tab"));
-  EXPECT_FALSE(ask(tab, "id=4&op=key&key=Enter&enter_safe=1"));
+  EXPECT_TRUE(ask(tab, "id=3&op=key&key=Tab"));
+  EXPECT_TRUE(ask(tab, "id=4&op=key&key=Enter&enter_safe=1"));
   EXPECT_EQ(replies(tab), (Words{reply(3, true, "key Tab"), reply(4, true, "key Enter")}));
   EXPECT_EQ(events(tab), (Words{"down Tab", "up Tab", "down Enter", "up Enter"}));
 }
 
 TEST_F(NativeInputTest, RefusedRequestsSendNoEventAtAll) {
-  EXPECT_FALSE(ask(tab, "id=5&op=key&key=Enter"));
-  EXPECT_FALSE(ask(tab, "id=6&op=click&x=10&y=10&target_text=%E6%8F%90%E4%BA%A4"));
-  EXPECT_FALSE(ask(tab, "id=7&op=type&x=10&y=10"));
+  EXPECT_TRUE(ask(tab, "id=5&op=key&key=Enter"));
+  EXPECT_TRUE(ask(tab, "id=6&op=click&x=10&y=10&target_text=%E6%8F%90%E4%BA%A4"));
+  EXPECT_TRUE(ask(tab, "id=7&op=type&x=10&y=10"));
   EXPECT_EQ(replies(tab), (Words{reply(5, false, "blocked-enter"),
                                  reply(6, false, "blocked-submit"), reply(7, false, "bad-text")}));
   EXPECT_TRUE(events(tab).empty());
@@ -407,7 +407,7 @@ TEST_F(NativeInputTest, RefusedRequestsSendNoEventAtAll) {
 TEST_F(NativeInputTest, ARequestFromATabThatIsNotActiveIsRefused) {
   std::string other = open_tab_at("https%3A%2F%2Fjobs.example%2Fother");
   ASSERT_EQ(app.tabs.active, other);
-  EXPECT_FALSE(ask(tab, "id=1&op=click&x=10&y=10"));
+  EXPECT_TRUE(ask(tab, "id=1&op=click&x=10&y=10"));
   EXPECT_EQ(replies(tab), Words{reply(1, false, "tab-not-active")});
   EXPECT_TRUE(events(tab).empty());
   EXPECT_TRUE(events(other).empty());
@@ -416,11 +416,11 @@ TEST_F(NativeInputTest, ARequestFromATabThatIsNotActiveIsRefused) {
 
 TEST_F(NativeInputTest, ARequestThatDoesNotParseIsAnsweredAtOnceWithCallNumberZero) {
   app.pause = [](std::chrono::milliseconds) { FAIL() << "no request should have run"; };
-  EXPECT_FALSE(send(tab, "id=12x&op=click&x=1&y=1"));
+  EXPECT_TRUE(send(tab, "id=12x&op=click&x=1&y=1"));
   // Answered before any worker could: no waiting for one here.
   EXPECT_EQ(host.engine_scripts(tab), Words{reply(0, false, "bad-id")});
-  EXPECT_FALSE(ask(tab, "id=13&op=hover"));
-  EXPECT_FALSE(ask(tab, "id=14&op=click&x=1"));
+  EXPECT_TRUE(ask(tab, "id=13&op=hover"));
+  EXPECT_TRUE(ask(tab, "id=14&op=click&x=1"));
   EXPECT_EQ(replies(tab), (Words{reply(0, false, "bad-id"), reply(13, false, "bad-op"),
                                  reply(14, false, "bad-point")}));
 }
@@ -440,7 +440,7 @@ TEST_F(NativeInputTest, PointsAtTheEdgeOrOutsideTheViewAreRefused) {
     host.clear_scripts();
     std::string query = "id=" + std::to_string(++id) + "&op=click&x=" + std::to_string(c.x) +
                         "&y=" + std::to_string(c.y);
-    EXPECT_FALSE(ask(tab, query));
+    EXPECT_TRUE(ask(tab, query));
     auto got = replies(tab);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].find("point-outside-view") == std::string::npos, c.inside) << got[0];
@@ -453,8 +453,8 @@ TEST_F(NativeInputTest, PointsAtTheEdgeOrOutsideTheViewAreRefused) {
 
 TEST_F(NativeInputTest, APointCoveredByAnotherViewIsRefused) {
   host.cover(tab, {0, 0, 400, 100});
-  EXPECT_FALSE(ask(tab, "id=1&op=click&x=50&y=50"));
-  EXPECT_FALSE(ask(tab, "id=2&op=click&x=50&y=150"));
+  EXPECT_TRUE(ask(tab, "id=1&op=click&x=50&y=50"));
+  EXPECT_TRUE(ask(tab, "id=2&op=click&x=50&y=150"));
   EXPECT_EQ(replies(tab),
             (Words{reply(1, false, "point-not-on-webview"), reply(2, true, "clicked@50,150")}));
   EXPECT_EQ(events(tab),
@@ -464,7 +464,7 @@ TEST_F(NativeInputTest, APointCoveredByAnotherViewIsRefused) {
 TEST_F(NativeInputTest, AWindowThatDoesNotComeToTheFrontStopsTheRequestAfterTwelvePolls) {
   host.window_active = false;
   host.focus_granted = false;
-  EXPECT_FALSE(ask(tab, "id=1&op=click&x=50&y=50"));
+  EXPECT_TRUE(ask(tab, "id=1&op=click&x=50&y=50"));
   EXPECT_EQ(replies(tab), Words{reply(1, false, "window-not-front")});
   EXPECT_EQ(pauses(), Words(12, "50ms"));
   EXPECT_TRUE(events(tab).empty());
@@ -475,7 +475,7 @@ TEST_F(NativeInputTest, SwitchingToAnotherWindowWhileTypingStopsAtTheNextEvent) 
   on_pause = [this] {
     if (pauses().size() == 8) host.window_active = false;
   };
-  EXPECT_FALSE(ask(tab, "id=1&op=type&x=20&y=20#t=abcdef"));
+  EXPECT_TRUE(ask(tab, "id=1&op=type&x=20&y=20#t=abcdef"));
   EXPECT_EQ(replies(tab), Words{reply(1, false, "focus-lost")});
   Words got = events(tab);
   ASSERT_GE(got.size(), 4u);
@@ -510,7 +510,7 @@ TEST_F(NativeInputTest, HostFailuresBecomeTheirMessages) {
     host.input_error.reset();
     host.clear_scripts();
     c.arrange();
-    EXPECT_FALSE(ask(tab, "id=" + std::to_string(++id) + "&" + c.query));
+    EXPECT_TRUE(ask(tab, "id=" + std::to_string(++id) + "&" + c.query));
     EXPECT_EQ(replies(tab), Words{reply(id, false, c.message)}) << c.what;
   }
 }
@@ -518,7 +518,7 @@ TEST_F(NativeInputTest, HostFailuresBecomeTheirMessages) {
 TEST_F(NativeInputTest, AMainThreadThatDoesNotRunTheEventWithinThreeSecondsTimesOut) {
   host.hold_input = true;
   auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(ask(tab, "id=1&op=key&key=Tab"));
+  EXPECT_TRUE(ask(tab, "id=1&op=key&key=Tab"));
   EXPECT_EQ(replies(tab), Words{reply(1, false, "main-thread-timeout")});
   auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_GE(waited, std::chrono::milliseconds(2900));
@@ -548,8 +548,8 @@ TEST_F(NativeInputTest, EachRequestRunsOnAThreadOfItsOwnAndTheHandlerDoesNotWait
     gate.wait(lock, [&] { return open; });
   };
   // Both handlers return while their requests wait inside their first pause.
-  EXPECT_FALSE(send(tab, "id=1&op=click&x=10&y=10"));
-  EXPECT_FALSE(send(tab, "id=2&op=click&x=20&y=20"));
+  EXPECT_TRUE(send(tab, "id=1&op=click&x=10&y=10"));
+  EXPECT_TRUE(send(tab, "id=2&op=click&x=20&y=20"));
   {
     std::unique_lock lock(gate_mu);
     ASSERT_TRUE(gate.wait_for(lock, std::chrono::seconds(5), [&] { return threads.size() == 2; }));
@@ -564,8 +564,8 @@ TEST_F(NativeInputTest, EachRequestRunsOnAThreadOfItsOwnAndTheHandlerDoesNotWait
 
 TEST_F(NativeInputTest, EveryRunRequestWritesOneDiagnosticLine) {
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(ask(tab, "id=1&op=click&x=10&y=10"));
-  EXPECT_FALSE(ask(tab, "id=2&op=key&key=Enter"));
+  EXPECT_TRUE(ask(tab, "id=1&op=click&x=10&y=10"));
+  EXPECT_TRUE(ask(tab, "id=2&op=key&key=Enter"));
   app.workers.wait_idle();
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[native] id=1 op=\"click\" -> true clicked@10,10\n"), std::string::npos)

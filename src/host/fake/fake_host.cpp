@@ -97,6 +97,18 @@ bool FakeHost::navigate(const std::string& label, const std::string& url, bool r
   return handler(Navigation{url, redirect});
 }
 
+bool FakeHost::post_engine_message(const std::string& label, const std::string& message) {
+  EngineMessageHandler handler;
+  {
+    std::lock_guard lock(mu_);
+    auto it = views_.find(label);
+    if (it == views_.end() || !it->second.spec.on_engine_message) return false;
+    handler = it->second.spec.on_engine_message;
+  }
+  handler(message);
+  return true;
+}
+
 void FakeHost::set_title(const std::string& label, const std::string& title) {
   TitleHandler handler;
   {

@@ -57,6 +57,8 @@ class FakeHost final : public Host {
   // A navigation's answer does not change what the view shows: set_url does.
   bool navigate(const std::string& label, const std::string& url, bool redirect = false);
   void set_url(const std::string& label, const std::string& url);
+  // Simulates the fill engine posting on its private channel; false when the view has none.
+  bool post_engine_message(const std::string& label, const std::string& message);
   void set_title(const std::string& label, const std::string& title);
   void send(const WindowEvent& event);
   std::vector<InputEvent> inputs(const std::string& label);
