@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -108,6 +109,11 @@ struct App {
   // Calendar time, for time stamps and the AI price period.
   std::function<std::chrono::system_clock::time_point()> wall_now = [] {
     return std::chrono::system_clock::now();
+  };
+  // How background work waits between steps (the pacing of native input); tests replace it to
+  // record the waits instead of sitting through them.
+  std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(d);
   };
 };
 

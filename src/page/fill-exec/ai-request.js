@@ -1,9 +1,8 @@
-// The executor's half of the AI plan: the round trip to the native plan service (a hook with the
-// request in the fragment, which never reaches the site's server, answered by __zindleAiDone),
-// the plan round with its retry, repair and cache store, and what a plan adds to the review.
-import { sendHook } from './native.js';
+// The executor's half of the AI plan: the round trip to the native plan service (on the engine's
+// own channel, the request in the fragment part, answered by __zindleAiDone), the plan round with
+// its retry, repair and cache store, and what a plan adds to the review.
+import { sendEngineRequest } from '../shared/engine-request.js';
 
-const HOOK_PATH = '/__desktop_hook__';
 export const AI_TIMEOUT_MS = 90000;
 const REPAIR_TEXT_CHARS = 20000;
 const REPAIR_ERRORS = 30;
@@ -38,7 +37,7 @@ export function aiCall(payload) {
       resolve({ ok: false, msg: 'ai-timeout' });
     }, AI_TIMEOUT_MS);
     state.pending.set(id, { resolve, timer });
-    sendHook(`${HOOK_PATH}?action=ai-plan&id=${id}#${encodeURIComponent(JSON.stringify(payload))}`);
+    sendEngineRequest(`action=ai-plan&id=${id}`, encodeURIComponent(JSON.stringify(payload)));
   });
 }
 
