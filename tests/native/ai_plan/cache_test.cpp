@@ -9,6 +9,7 @@
 #include "ai_plan/limits.h"
 #include "ai_plan/proxy.h"
 #include "main/shell/bridge.h"
+#include "main/tabs/tabs.h"
 
 namespace zindle {
 namespace {
@@ -182,12 +183,16 @@ TEST_F(CacheTest, StepsHaveTheirOwnLimit) {
   EXPECT_EQ(usage_lines().size(), ai_plan::STEP_LIMIT + 40 + 1);  // refusals leave no line
 }
 
-// From a tab's hook to the engine's callback in that tab, on a worker thread.
-TEST_F(CacheTest, TabHookIsAnsweredInTheEngineWorldUnderItsId) {
-  ASSERT_TRUE(
-      host.add_child_webview(WebViewSpec{"web-0", "http://127.0.0.2/form", {}, {}, {}, {}}, Rect{})
-          .ok);
-  host.set_url("web-0", "http://127.0.0.2/form");
+// From the engine's request in a tab to its callback in that tab, on a worker thread; a hook
+// frame with the same request runs nothing.
+TEST_F(CacheTest, EngineRequestIsAnsweredInTheEngineWorldUnderItsId) {
+  open_tab(*app, "http://127.0.0.2/form");
+  const std::string tab = "web-0";
+  const std::string payload = "#" + encode_component(step_request("phone").dump());
+  EXPECT_FALSE(
+      host.navigate(tab, "http://127.0.0.2/__desktop_hook__?action=ai-plan&id=1" + payload));
+  app->workers.wait_idle();
+  EXPECT_TRUE(host.engine_scripts(tab).empty());
   struct Case {
     std::string id;
     std::string prefix;
@@ -204,23 +209,17 @@ TEST_F(CacheTest, TabHookIsAnsweredInTheEngineWorldUnderItsId) {
   };
   for (const auto& c : cases) {
     host.clear_scripts();
-    std::string url = "http://127.0.0.2/__desktop_hook__?action=ai-plan&" + c.id + "#" +
-                      encode_component(step_request("phone").dump());
-    EXPECT_FALSE(tab_hook(*app, "web-0", Navigation{url}));
+    EXPECT_TRUE(host.post_engine_message(tab, "action=ai-plan&" + c.id + payload));
     app->workers.wait_idle();
-    auto scripts = host.engine_scripts("web-0");
+    auto scripts = host.engine_scripts(tab);
     ASSERT_EQ(scripts.size(), 1u) << c.id;
     EXPECT_EQ(scripts[0], c.prefix + R"({"msg":"identity-key","ok":false}))") << c.id;
-    EXPECT_TRUE(host.scripts("web-0").empty());
+    EXPECT_TRUE(host.scripts(tab).empty());
   }
 }
 
 TEST_F(CacheTest, SessionComesFromAViewOfTheServiceInTabOrder) {
-  ASSERT_TRUE(host.add_child_webview(WebViewSpec{"web-0", "", {}, {}, {}, {}}, Rect{}).ok);
-  {
-    std::lock_guard lock(app->tabs.order_mu);
-    app->tabs.order.push_back("web-0");
-  }
+  open_tab(*app, origin + "/account");
   host.set_url("main", "http://127.0.0.2/elsewhere");
   host.set_url("web-0", origin + "/account");
   host.cookies_for_url[origin + "/account"] = {
