@@ -41,7 +41,8 @@ export function aiCall(payload) {
   });
 }
 
-function newInfo() {
+/** AI plan information of a fill that asked no plan (yet). */
+export function offInfo() {
   return { state: 'off', calls: 0, in: 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
 }
 
@@ -64,7 +65,7 @@ function account(info, reply) {
  * passes, or one repair), plus the store of an accepted fresh plan, sent without waiting.
  */
 export async function requestPlan(fields, page, profile) {
-  const info = newInfo();
+  const info = offInfo();
   if (!aiOn()) return { plan: null, refMap: {}, outline: null, info };
   const ai = aiScript();
   const { outline, refMap } = ai.buildOutline(fields, page, profile);
