@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <functional>
 
 #include "ai_plan/cache.h"
 #include "ai_plan/config.h"
@@ -72,6 +73,41 @@ json usage_json(const TokenUsage& usage) {
   return {{"in", usage.in}, {"hit", usage.hit}, {"out", usage.out}};
 }
 
+// One call on the model channel, accounted: a usage line with the request's own members `tag`
+// (and `on_success` when it worked), and the answer for the page. The stopwatch starts before
+// the call, so the cookie lookup counts towards `ms`.
+json accounted_call(App& app, const Cfg& cfg, json tag, const json& on_success,
+                    const std::function<ModelResult()>& call) {
+  auto start = std::chrono::steady_clock::now();
+  TimeParts time = now_parts(app.wall_now());
+  ModelResult result = call();
+  json line = std::move(tag);
+  line.update({{"ts", time.ts}, {"channel", cfg.channel}});
+  if (!result.ok) {
+    line.update({{"model", cfg.model}, {"ok", false}, {"err", result.msg}});
+    log_usage(app.host, line);
+    return failure(result.msg);
+  }
+  int64_t ms = millis_since(start);
+  double cost = cost_cny(cfg, result.usage, time.peak);
+  line.update(on_success);
+  line.update({{"model", result.model},
+               {"in", result.usage.in},
+               {"hit", result.usage.hit},
+               {"out", result.usage.out},
+               {"peak", time.peak},
+               {"cost_cny", cost},
+               {"ms", ms},
+               {"ok", true}});
+  log_usage(app.host, line);
+  return {{"ok", true},
+          {"text", result.text},
+          {"model", result.model},
+          {"usage", usage_json(result.usage)},
+          {"cost_cny", cost},
+          {"ms", ms}};
+}
+
 // --- steps ---------------------------------------------------------------------------------
 
 bool step_shape_ok(const json& request) {
@@ -89,37 +125,8 @@ json run_step(App& app, const Cfg& cfg, const json& request) {
   if (!rate_ok(app.ai_limits.steps, STEP_WINDOW, STEP_LIMIT, app.now())) {
     return failure("step-rate");
   }
-  auto start = std::chrono::steady_clock::now();
-  TimeParts time = now_parts(app.wall_now());
-  ModelResult result = call_step(app, cfg, request);
-  if (!result.ok) {
-    log_usage(app.host, {{"ts", time.ts},
-                         {"op", "step"},
-                         {"model", cfg.model},
-                         {"channel", cfg.channel},
-                         {"ok", false},
-                         {"err", result.msg}});
-    return failure(result.msg);
-  }
-  int64_t ms = millis_since(start);
-  double cost = cost_cny(cfg, result.usage, time.peak);
-  log_usage(app.host, {{"ts", time.ts},
-                       {"op", "step"},
-                       {"model", result.model},
-                       {"channel", cfg.channel},
-                       {"in", result.usage.in},
-                       {"hit", result.usage.hit},
-                       {"out", result.usage.out},
-                       {"peak", time.peak},
-                       {"cost_cny", cost},
-                       {"ms", ms},
-                       {"ok", true}});
-  return {{"ok", true},
-          {"text", result.text},
-          {"model", result.model},
-          {"usage", usage_json(result.usage)},
-          {"cost_cny", cost},
-          {"ms", ms}};
+  return accounted_call(app, cfg, {{"op", "step"}}, json::object(),
+                        [&] { return call_step(app, cfg, request); });
 }
 
 json step_request(App& app, const Cfg& cfg, const json& request) {
@@ -188,42 +195,11 @@ json plan_from_model(App& app, const Cfg& cfg, const json& request) {
   if (!rate_ok(app.ai_limits.calls, PLAN_WINDOW, PLAN_LIMIT, app.now())) {
     return failure("AI 调用太频繁，稍后再试");
   }
-  auto start = std::chrono::steady_clock::now();
-  TimeParts time = now_parts(app.wall_now());
-  ModelResult result = call_model(app, cfg, request);
-  if (!result.ok) {
-    log_usage(app.host, {{"ts", time.ts},
-                         {"host", request.at("host")},
-                         {"fp", request.at("fp")},
-                         {"model", cfg.model},
-                         {"channel", cfg.channel},
-                         {"ok", false},
-                         {"err", result.msg}});
-    return failure(result.msg);
-  }
-  int64_t ms = millis_since(start);
-  double cost = cost_cny(cfg, result.usage, time.peak);
-  log_usage(app.host, {{"ts", time.ts},
-                       {"host", request.at("host")},
-                       {"fp", request.at("fp")},
-                       {"model", result.model},
-                       {"channel", cfg.channel},
-                       {"cached", false},
-                       {"repair", request.contains("repair")},
-                       {"in", result.usage.in},
-                       {"hit", result.usage.hit},
-                       {"out", result.usage.out},
-                       {"peak", time.peak},
-                       {"cost_cny", cost},
-                       {"ms", ms},
-                       {"ok", true}});
-  return {{"ok", true},
-          {"cached", false},
-          {"text", result.text},
-          {"model", result.model},
-          {"usage", usage_json(result.usage)},
-          {"cost_cny", cost},
-          {"ms", ms}};
+  json answer = accounted_call(app, cfg, {{"host", request.at("host")}, {"fp", request.at("fp")}},
+                               {{"cached", false}, {"repair", request.contains("repair")}},
+                               [&] { return call_model(app, cfg, request); });
+  if (answer["ok"] == true) answer["cached"] = false;
+  return answer;
 }
 
 json plan_request(App& app, const Cfg& cfg, const json& request, bool cache_put) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/url.h"
+#include "encode.h"
 #include "fixture.h"
 #include "main/profile/profile_tab.h"
 #include "main/profile/store.h"
@@ -22,21 +23,6 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 using namespace testing;
-
-std::string form_encode(const std::string& text) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
-  }
-  return out;
-}
 
 struct ProfileTest : AppFixture {
   TempDir dir;
@@ -54,7 +40,7 @@ struct ProfileTest : AppFixture {
   }
   // The page at `label` saves `data` through the bridge.
   void save_from(const std::string& label, const std::string& data) {
-    std::string query = "action=profile-save&data=" + form_encode(data);
+    std::string query = "action=profile-save&data=" + percent_encode(data);
     if (label == PROFILE_LABEL) {
       EXPECT_FALSE(hook(label, profile_hook_url(query)));
     } else {
@@ -157,7 +143,7 @@ TEST_F(ProfileTest, ProfileSaveWithMissingOrBadDataRepliesErrorAndLeavesTheFile)
       "action=profile-save&data=%7B%22name%22%3A",
       "action=profile-save&data=%7B%7D%7B%7D",
       "action=profile-save&data=%22%ED%A0%80%22",  // an unpaired surrogate, not UTF-8
-      "action=profile-save&data=" + form_encode(deep),
+      "action=profile-save&data=" + percent_encode(deep),
   };
   for (const auto& q : queries) {
     host.clear_scripts();

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "../encode.h"
 #include "../sandbox.h"
 #include "ai_plan/service.h"
 #include "host/fake/fake_host.h"
@@ -18,23 +19,6 @@
 #include "standin.h"
 
 namespace zindle::testing {
-
-// The page's encodeURIComponent, which is how the payload travels in the hook's fragment.
-inline std::string encode_component(const std::string& text) {
-  static const char* HEX = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) ||
-        std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
-  }
-  return out;
-}
 
 struct AiFixture : ::testing::Test {
   standin::Standin standin;
@@ -97,7 +81,7 @@ struct AiFixture : ::testing::Test {
   }
 
   nlohmann::json run(const nlohmann::json& request) {
-    return ai_plan::run(*app, encode_component(request.dump()));
+    return ai_plan::run(*app, percent_encode(request.dump()));
   }
 
   std::string usage_file() const { return data_dir + "/fill-ai-usage.jsonl"; }

@@ -188,7 +188,7 @@ TEST_F(CacheTest, StepsHaveTheirOwnLimit) {
 TEST_F(CacheTest, EngineRequestIsAnsweredInTheEngineWorldUnderItsId) {
   open_tab(*app, "http://127.0.0.2/form");
   const std::string tab = "web-0";
-  const std::string payload = "#" + encode_component(step_request("phone").dump());
+  const std::string payload = "#" + percent_encode(step_request("phone").dump());
   EXPECT_FALSE(
       host.navigate(tab, "http://127.0.0.2/__desktop_hook__?action=ai-plan&id=1" + payload));
   app->workers.wait_idle();

@@ -44,49 +44,48 @@ TEST_F(ServiceTest, EachCheckRefusesItsMalformedRequest) {
   const Case cases[] = {
       {"no fragment", std::nullopt, "bad-json"},
       {"not JSON", "%7Bop", "bad-json"},
-      {"no op", encode_component(without(plan_request(), "op").dump()), "bad-op"},
-      {"op in capitals", encode_component(with(plan_request(), "/op", "PLAN").dump()), "bad-op"},
-      {"not an object", encode_component("[1]"), "bad-op"},
+      {"no op", percent_encode(without(plan_request(), "op").dump()), "bad-op"},
+      {"op in capitals", percent_encode(with(plan_request(), "/op", "PLAN").dump()), "bad-op"},
+      {"not an object", percent_encode("[1]"), "bad-op"},
       // %FF is no UTF-8: it becomes U+FFFD inside the op's text, which then names no op.
       {"broken UTF-8", "%7B%22op%22%3A%22plan%FF%22%7D", "bad-op"},
-      {"history of 9", encode_component(with(step_request(), "/history", history9).dump()),
+      {"history of 9", percent_encode(with(step_request(), "/history", history9).dump()),
        "bad-step-shape"},
-      {"51 options", encode_component(with(step_request(), "/obs/options", options51).dump()),
+      {"51 options", percent_encode(with(step_request(), "/obs/options", options51).dump()),
        "bad-step-shape"},
-      {"options not a list", encode_component(with(step_request(), "/obs/options", "x").dump()),
+      {"options not a list", percent_encode(with(step_request(), "/obs/options", "x").dump()),
        "bad-step-shape"},
-      {"field not an object", encode_component(with(step_request(), "/field", 1).dump()),
+      {"field not an object", percent_encode(with(step_request(), "/field", 1).dump()),
        "bad-step-shape"},
       {"step over 16 KiB",
-       encode_component(with(step_request(), "/field/pad", std::string(16'384, 'x')).dump()),
+       percent_encode(with(step_request(), "/field/pad", std::string(16'384, 'x')).dump()),
        "step-too-big"},
-      {"phone in capitals", encode_component(step_request(" Phone\u3000").dump()), "identity-key"},
-      {"family list", encode_component(step_request("family[0].name").dump()), "identity-key"},
-      {"references", encode_component(step_request("references").dump()), "identity-key"},
-      {"empty host", encode_component(with(plan_request(), "/host", "").dump()), "bad-host-or-fp"},
-      {"host of 201", encode_component(with(plan_request(), "/host", std::string(201, 'h')).dump()),
+      {"phone in capitals", percent_encode(step_request(" Phone\u3000").dump()), "identity-key"},
+      {"family list", percent_encode(step_request("family[0].name").dump()), "identity-key"},
+      {"references", percent_encode(step_request("references").dump()), "identity-key"},
+      {"empty host", percent_encode(with(plan_request(), "/host", "").dump()), "bad-host-or-fp"},
+      {"host of 201", percent_encode(with(plan_request(), "/host", std::string(201, 'h')).dump()),
        "bad-host-or-fp"},
-      {"fp of 33", encode_component(with(plan_request(), "/fp", std::string(33, 'a')).dump()),
+      {"fp of 33", percent_encode(with(plan_request(), "/fp", std::string(33, 'a')).dump()),
        "bad-host-or-fp"},
-      {"fp beyond f", encode_component(with(plan_request(), "/fp", "0123g").dump()),
+      {"fp beyond f", percent_encode(with(plan_request(), "/fp", "0123g").dump()),
        "bad-host-or-fp"},
-      {"fp a number", encode_component(with(plan_request(), "/fp", 12).dump()), "bad-host-or-fp"},
-      {"no outline", encode_component(without(plan_request(), "outline").dump()), "bad-outline"},
+      {"fp a number", percent_encode(with(plan_request(), "/fp", 12).dump()), "bad-host-or-fp"},
+      {"no outline", percent_encode(without(plan_request(), "outline").dump()), "bad-outline"},
       {"buttons missing",
-       encode_component(with(plan_request(), "/outline", {{"fields", json::array()}}).dump()),
+       percent_encode(with(plan_request(), "/outline", {{"fields", json::array()}}).dump()),
        "bad-outline"},
-      {"601 fields", encode_component(with(plan_request(), "/outline/fields", fields601).dump()),
+      {"601 fields", percent_encode(with(plan_request(), "/outline/fields", fields601).dump()),
        "outline-too-big"},
-      {"101 buttons", encode_component(with(plan_request(), "/outline/buttons", buttons101).dump()),
+      {"101 buttons", percent_encode(with(plan_request(), "/outline/buttons", buttons101).dump()),
        "outline-too-big"},
-      {"schema a list", encode_component(with(plan_request(), "/schema", json::array()).dump()),
+      {"schema a list", percent_encode(with(plan_request(), "/schema", json::array()).dump()),
        "bad-schema"},
-      {"put without plan", encode_component(put.dump()), "no-plan"},
-      {"plan a list", encode_component(with(put, "/plan", json::array()).dump()), "bad-plan"},
+      {"put without plan", percent_encode(put.dump()), "no-plan"},
+      {"plan a list", percent_encode(with(put, "/plan", json::array()).dump()), "bad-plan"},
       {"65-character string",
-       encode_component(with(put, "/plan", {{"fields", {std::string(65, 'x')}}}).dump()),
-       "bad-plan"},
-      {"65-character key", encode_component(with(put, "/plan", {{std::string(65, 'k'), 1}}).dump()),
+       percent_encode(with(put, "/plan", {{"fields", {std::string(65, 'x')}}}).dump()), "bad-plan"},
+      {"65-character key", percent_encode(with(put, "/plan", {{std::string(65, 'k'), 1}}).dump()),
        "bad-plan"},
   };
   for (const auto& c : cases) {
@@ -145,7 +144,7 @@ TEST_F(ServiceTest, RequestsAtTheLimitsAreServed) {
 
 TEST_F(ServiceTest, PayloadSizeCountsTheRawFragment) {
   // Exactly 1.5 MiB raw (spaces are JSON white space and pass through undecoded): processed.
-  std::string body = encode_component(step_request("phone").dump());
+  std::string body = percent_encode(step_request("phone").dump());
   std::string exact = body + std::string(ai_plan::MAX_PAYLOAD_BYTES - body.size(), ' ');
   EXPECT_EQ(ai_plan::run(*app, exact)["msg"], "identity-key");
   EXPECT_EQ(ai_plan::run(*app, exact + " ")["msg"], "payload-too-big");
@@ -253,8 +252,7 @@ TEST_F(ServiceTest, NoSessionNoServerAndOtherChannelsFailBeforeTheNetwork) {
   silent.base_url = "http://127.0.0.1:" + std::to_string(unused_port());
   App elsewhere(host, silent);
   elsewhere.now = app->now;
-  EXPECT_EQ(ai_plan::run(elsewhere, encode_component(plan_request().dump()))["msg"],
-            "连不上服务器");
+  EXPECT_EQ(ai_plan::run(elsewhere, percent_encode(plan_request().dump()))["msg"], "连不上服务器");
 
   auto log = usage_lines();
   ASSERT_EQ(log.size(), 6u);
