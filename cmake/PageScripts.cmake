@@ -25,8 +25,14 @@ foreach(name IN LISTS ZINDLE_FILL_SCRIPTS ZINDLE_OTHER_SCRIPTS)
        ${CMAKE_SOURCE_DIR}/src/page/${name}/*.css ${CMAKE_SOURCE_DIR}/src/page/${name}/*.html
        ${CMAKE_SOURCE_DIR}/src/page/shared/*.js)
   set(out ${ZINDLE_PAGE_DIR}/${name}.js)
+  # The fill scripts travel into every tab on every delivery: minified. What pages and the native
+  # side call are properties of window, which minification leaves as they are.
+  set(minify "")
+  if(name IN_LIST ZINDLE_FILL_SCRIPTS)
+    set(minify --minify)
+  endif()
   add_custom_command(OUTPUT ${out}
-    COMMAND ${ESBUILD} ${entry} --bundle --format=iife --charset=utf8 --target=es2020
+    COMMAND ${ESBUILD} ${entry} --bundle --format=iife --charset=utf8 --target=es2020 ${minify}
             --log-level=warning --loader:.css=text --loader:.html=text --outfile=${out}
     DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/package-lock.json
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
