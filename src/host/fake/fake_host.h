@@ -2,6 +2,7 @@
 // in memory and can be inspected; navigations are simulated by calling the stored handlers.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@ struct FakeView {
   std::vector<std::string> scripts;         // evaluated in the page world, in order
   std::vector<std::string> engine_scripts;  // evaluated in the fill engine's world, in order
   bool gestures = false;
+  std::vector<InputEvent> inputs;  // handed to the view, in order
+  std::vector<Rect> covers;        // where something else lies over the view, in its CSS pixels
 };
 
 class FakeHost final : public Host {
@@ -34,6 +37,15 @@ class FakeHost final : public Host {
   std::vector<Cookie> cookie_jar;
   // The cookies a request to that exact URL would carry; cookie_jar answers for other URLs.
   std::map<std::string, std::vector<Cookie>> cookies_for_url;
+  // Native input. The view's CSS size is its bounds' size.
+  std::atomic<bool> window_active{true};
+  std::atomic<bool> focus_granted{true};  // a focus request makes the window active
+  std::atomic<int> focus_requests{0};
+  std::atomic<bool> events_made{true};     // false: the platform cannot make mouse or key events
+  std::atomic<bool> text_insertable{true};
+  std::atomic<bool> target_gone{false};    // with_input finds the view but no target
+  std::atomic<bool> hold_input{false};     // with_input keeps its closures and never runs them
+  std::optional<std::string> input_error;  // with_input fails with this error
 
   // Inspection. Copies, so that tests can read them while other threads evaluate.
   std::vector<std::string> labels();
@@ -45,8 +57,13 @@ class FakeHost final : public Host {
   // A navigation's answer does not change what the view shows: set_url does.
   bool navigate(const std::string& label, const std::string& url, bool redirect = false);
   void set_url(const std::string& label, const std::string& url);
+  // Simulates the fill engine posting on its private channel; false when the view has none.
+  bool post_engine_message(const std::string& label, const std::string& message);
   void set_title(const std::string& label, const std::string& title);
   void send(const WindowEvent& event);
+  std::vector<InputEvent> inputs(const std::string& label);
+  // Something lies over the web view `label` at `area` (in the view's CSS pixels).
+  void cover(const std::string& label, const Rect& area);
 
   HostResult create_window(const std::string& label, const WindowSpec& window,
                            const WebViewSpec& view) override;
@@ -72,6 +89,10 @@ class FakeHost final : public Host {
   void start_drag() override { ++drags; }
   void close_window() override;
   void set_corner_radius(double radius) override { corner_radius = radius; }
+  void focus_webview(const std::string& label) override;
+  std::optional<bool> is_window_active() override;
+  HostResult with_input(const std::string& label,
+                        std::function<void(const InputSite&)> fn) override;
   void dispatch(std::function<void()> fn) override { fn(); }
   std::string app_data_dir() override { return data_dir; }
   int run() override { return 0; }
@@ -79,10 +100,15 @@ class FakeHost final : public Host {
   WindowSpec window_spec;
 
  private:
+  friend class FakeInputTarget;
+  template <typename Event>
+  void record_input(const std::string& label, const Event& event);
+
   std::mutex mu_;
   std::string window_label_;
   std::map<std::string, FakeView> views_;
   std::function<void(const WindowEvent&)> on_event_;
+  std::vector<std::function<void()>> held_inputs_;
 };
 
 }  // namespace zindle

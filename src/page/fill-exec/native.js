@@ -3,9 +3,7 @@
 // __zindleNativeDone; a banner asks the user to keep hands off meanwhile.
 import { vis, isOwn, inputOf, sleep, core } from './dom.js';
 import { setText, escapeSafe, enterSafe, describe } from './primitives.js';
-
-const HOOK_PATH = '/__desktop_hook__';
-const HOOK_FRAME_LIFETIME_MS = 3000;
+import { sendEngineRequest } from '../shared/engine-request.js';
 const FATAL_WORDS = ['tab-not-active', 'window-not-front', 'focus-lost', 'unsupported'];
 export const NOTICE_ID = 'zindle-native-notice';
 export const NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
@@ -26,16 +24,6 @@ export function nativeDone(id, ok, msg) {
   state.pending.delete(Number(id));
   clearTimeout(call.timer);
   call.resolve({ ok: ok === true || ok === 'true', msg: String(msg ?? '') });
-}
-
-// The frame is the engine's own: no scan or probe may take it for the page's.
-function sendHook(url) {
-  const frame = document.createElement('iframe');
-  frame.setAttribute('data-zindle-ui', '1');
-  frame.style.display = 'none';
-  frame.src = url;
-  (document.documentElement || document.body).appendChild(frame);
-  setTimeout(() => frame.remove(), HOOK_FRAME_LIFETIME_MS);
 }
 
 function pointOf(el) {
@@ -78,14 +66,14 @@ export function nativeCall(op, el, extras = {}) {
   // What the user's profile says never goes into the query: even a failed interception must
   // not send it to the site's server.
   const text = op === 'type' ? String(extras.text ?? '') : '';
-  const fragment = op === 'type' ? `#t=${encodeURIComponent(text)}` : '';
+  const fragment = op === 'type' ? `t=${encodeURIComponent(text)}` : '';
   return new Promise((resolve) => {
     const timer = setTimeout(() => {
       state.pending.delete(id);
       resolve({ ok: false, msg: 'native-timeout' });
     }, nativeTimeoutMs(text));
     state.pending.set(id, { resolve, timer });
-    sendHook(`${HOOK_PATH}?${q.toString()}${fragment}`);
+    sendEngineRequest(q.toString(), fragment);
   }).then((r) => {
     if (!r.ok && !state.stopWord && FATAL_WORDS.some((w) => r.msg.includes(w))) state.stopWord = r.msg;
     return r;
