@@ -74,3 +74,14 @@ string(APPEND table "};\n}  // namespace zindle::page_detail\n")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/page_blobs.S CONTENT "${asm}")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/page_table.inc CONTENT "${table}")
 # src/CMakeLists.txt makes the assembled object depend on ZINDLE_PAGE_OUTPUTS.
+
+# Small application forms built with the component libraries from npm: the fill tests' forms,
+# and the employer's forms of the stand-in (the demo).
+file(GLOB_RECURSE fixture_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/page/fixtures/*)
+set(fixture_stamp ${ZINDLE_PAGE_DIR}/fixtures/.stamp)
+add_custom_command(OUTPUT ${fixture_stamp}
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/page/fixtures/build.mjs ${ZINDLE_PAGE_DIR}/fixtures
+  DEPENDS ${fixture_sources} ${CMAKE_SOURCE_DIR}/package-lock.json
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Bundling the application forms" VERBATIM)
+add_custom_target(page_fixtures ALL DEPENDS ${fixture_stamp})

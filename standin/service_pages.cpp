@@ -2,6 +2,7 @@
 // view, and the log-in that sets the session cookie the client reads.
 #include <httplib.h>
 
+#include "forms.h"
 #include "page_common.h"
 #include "shared.h"
 
@@ -201,7 +202,7 @@ std::string main_page(const Shared &shared, const std::optional<std::string> &us
     body += R"(</p>
 <p class="muted">投递档案只保存在本机；在岗位页面点“一键填写”即可填表。</p>
 </section>
-<section class="card" id="profile-card">
+)" + sample_profile_card() + R"(<section class="card" id="profile-card">
 <h2>投递档案</h2>
 <p class="muted">档案只在本机：这里读的是客户端送来的 window.__zindleProfile，保存经 profile-save 写回本机。</p>
 <label>姓名 <input id="pf-name" autocomplete="off"></label>

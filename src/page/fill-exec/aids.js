@@ -59,7 +59,8 @@ export function registerAiPlans(make) {
 }
 
 /**
- * The agent's executor side registers `make({raw, planning})` here; it is used when the agent
+ * The agent's executor side registers `make({raw, planning, ai})` here (`ai`: the fill's AI plan
+ * information once the plan was asked for); it is used when the agent
  * script (`__zindleAgent`) is in the bundle. The agent offers `taskFor(action)` (a task, marked
  * `direct` when the rules do not try first, or null), `run(task, action)` (a step result),
  * `marks` (Map from field handle to {low, note}), `info` and `headline()`.

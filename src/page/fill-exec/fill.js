@@ -181,7 +181,7 @@ export async function fillPage(profile) {
     raw,
     planning,
     source: planSourceFor(planning, raw),
-    agent: agentFor({ raw, planning }),
+    agent: null,
     results: [],
     actionOf: new Map(),
     doneInDialog: new Set(),
@@ -196,6 +196,8 @@ export async function fillPage(profile) {
   let scanned = scan();
   const firstIds = new Set(scanned.fields.map((f) => f.id));
   await fill.source.start(scanned);
+  // The agent may start with its model steps off, as the plan request's outcome says.
+  fill.agent = agentFor({ raw, planning, ai: fill.source.info });
   let plan = fill.source.plan(scanned);
 
   const expands = plan.actions.filter((a) => a.op === 'click');

@@ -5,6 +5,7 @@ import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, startFixtureServer, openIsolatedPage } from './harness.js';
 import { pressFill, model, modelAfterRerender, counts } from './fill-steps.js';
+import { FILL_PROFILES } from './fill-profiles.js';
 
 const NO_SUBMIT = { submitClicks: 0, submits: 0 };
 const AI_OFF = 'AI 未启用，按规则填写。';
@@ -36,16 +37,7 @@ describe('a whole fill from the button', () => {
 
   it('Element Plus: two entries added through the reused dialog and saved, "至今" ticked, other people left to their list', async () => {
     const { page, world, hooks } = await open('/element-plus/');
-    const profile = {
-      name: '张三', phone: '13812345678', gender: '男', birth: '2000-05-12', city: '浙江省/杭州市', graduation: '2024-06',
-      internships: [{ company: '某科技公司', start: '2023-07-01', end: '2023-09-30' }],
-      education: [
-        { school: '浙江大学', major: '计算机科学与技术', degree: '本科', start: '2016-09', end: '2020-06' },
-        { school: '复旦大学', major: '软件工程', degree: '硕士', start: '2020-09', end: '2023-06' },
-        { school: '复旦大学', major: '软件工程', degree: '博士', start: '2023-09', end: '至今' },
-      ],
-      emergency: [{ name: '李四', relation: '母亲', phone: '13900001111' }],
-    };
+    const profile = FILL_PROFILES['element-plus'];
     const { review, toast } = await pressFill(page, world, hooks, profile);
     const m = await modelAfterRerender(page);
     assert.deepEqual([m.name, m.phone, m.gender, m.birth, m.city, m.degree, m.school, m.graduation],
@@ -92,14 +84,7 @@ describe('a whole fill from the button', () => {
 
   it('Ant Design: an entry added inline, its "至今" box ticked, family and open question left empty', async () => {
     const { page, world, hooks } = await open('/antd/');
-    const profile = {
-      name: '李四', email: 'lisi@example.com', birth: '1999-11-03', native_place: '江苏省/苏州市', political: '共青团员',
-      education: [{ school: '杭州电子科技大学', degree: '本科', end: '2022-06' }],
-      internships: [
-        { company: '某科技公司', start: '2021-07-05', end: '2021-09-30' },
-        { company: '另一家公司', start: '2022-03-01', end: '至今' },
-      ],
-    };
+    const profile = FILL_PROFILES.antd;
     const { review, toast, native } = await pressFill(page, world, hooks, profile);
     const m = await modelAfterRerender(page);
     assert.deepEqual([m.name, m.email, m.birth, m.native_place, m.political, m.degree, m.school, m.graduation],
@@ -121,12 +106,7 @@ describe('a whole fill from the button', () => {
 
   it('Arco Design: an entry added beside its cards by the icon button, a referee from his own list', async () => {
     const { page, world, hooks } = await open('/arco/');
-    const profile = {
-      name: '王五', gender: '女', birth: '2001-02-28', expected_city: '广东省/深圳市', graduation: '2008-03',
-      english: [{ type: 'CET-6', score: '560' }],
-      projects: [{ name: '校园二手平台' }, { name: '课程管理系统' }, { name: '智能排课助手' }],
-      references: [{ name: '赵老师', relation: '导师' }],
-    };
+    const profile = FILL_PROFILES.arco;
     const { review, toast } = await pressFill(page, world, hooks, profile);
     const m = await modelAfterRerender(page);
     assert.deepEqual([m.name, m.gender, m.birth, m.birthYear, m.birthMonth, m.expected_city, m.english_level, m.graduation, m.referee],
@@ -148,11 +128,7 @@ describe('a whole fill from the button', () => {
         return core.formatCheck(field, ref, ...rest);
       } };
     }`);
-    const profile = {
-      name: '赵六', phone: '13700001111', email: 'zhao@example.com', wechat: 'zhao_wx', qq: '123456', degree: '硕士',
-      birth: '1998-04-09', graduation: '2024-06', school: '浙江大学', major: '软件工程', idcard: '110101199003071234',
-      expected_city: '杭州',
-    };
+    const profile = FILL_PROFILES.plain;
     const { review, native } = await pressFill(page, world, hooks, profile);
     const m = await model(page);
     assert.deepEqual([m.name, m.phone, m.email, m.qq, m.degree, m.birth, m.grad, m.school, m.major, m.idcard, m.expected_city],
