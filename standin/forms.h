@@ -20,8 +20,8 @@ std::string application_form_path(int job);
 // as "form-state" events, so that a test can read what a fill did from the outside.
 void add_application_forms(httplib::Server &srv, Shared &shared);
 
-// A card of the service's main page that saves a clearly marked, made-up profile through the
+// A button for the service's main page that saves a clearly marked, made-up profile through the
 // bridge's profile-save, so that a newcomer can try a fill at once.
-std::string sample_profile_card();
+std::string sample_profile_button();
 
 }  // namespace standin

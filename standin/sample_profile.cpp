@@ -30,13 +30,12 @@ const char *const SAMPLE_PROFILE = R"JSON({
 
 }  // namespace
 
-std::string sample_profile_card() {
+std::string sample_profile_button() {
     const std::string profile = nlohmann::json::parse(SAMPLE_PROFILE).dump();
-    return R"(<section class="card" id="demo-profile">
-<h2>示例档案（演示数据）</h2>
-<p class="muted">虚构的示例档案（林示例：浙江大学本科、复旦大学硕士在读、两段实习……），只为试用“一键填写”。
-载入会替换本机现有的投递档案。然后打开下面任一岗位，点“立即网申”，再点左下角的“一键填写”。</p>
-<p><button id="demo-profile-load" class="primary">载入示例档案</button></p>
+    // In the site's bar, so that the page below keeps its layout.
+    return R"(<button id="demo-profile-load" title="虚构的示例档案（林示例：浙江大学本科、复旦大学硕士在读、两段实习……），)"
+           R"(只为试用“一键填写”；载入会替换本机现有的投递档案。然后打开一个岗位，点“立即网申”，再点左下角的“一键填写”。">)"
+           R"(载入示例档案（演示数据）</button>
 <script>
 document.getElementById('demo-profile-load').addEventListener('click', () => {
   bridge({ action: 'profile-save', data: JSON.stringify()" +
@@ -44,7 +43,6 @@ document.getElementById('demo-profile-load').addEventListener('click', () => {
 });
 window.addEventListener('load', () => reportControls(['demo-profile-load']));
 </script>
-</section>
 )";
 }
 

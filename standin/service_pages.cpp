@@ -189,7 +189,8 @@ watchViewport(() => ({ strip: stripPresent() }));
 std::string main_page(const Shared &shared, const std::optional<std::string> &user) {
     const std::string employer = shared.origin(shared.hosts.employer);
     std::string body = R"(<header class="site-head"><span class="logo">Zindle</span><nav>)"
-                       R"(<a href="/">首页</a><a id="nav-login" href="/login">登录</a></nav></header>
+                       R"(<a href="/">首页</a><a id="nav-login" href="/login">登录</a></nav>)" + sample_profile_button() +
+                       R"(</header>
 <main>
 <section class="card">
 <h1>Zindle 求职助手</h1>
@@ -202,7 +203,7 @@ std::string main_page(const Shared &shared, const std::optional<std::string> &us
     body += R"(</p>
 <p class="muted">投递档案只保存在本机；在岗位页面点“一键填写”即可填表。</p>
 </section>
-)" + sample_profile_card() + R"(<section class="card" id="profile-card">
+<section class="card" id="profile-card">
 <h2>投递档案</h2>
 <p class="muted">档案只在本机：这里读的是客户端送来的 window.__zindleProfile，保存经 profile-save 写回本机。</p>
 <label>姓名 <input id="pf-name" autocomplete="off"></label>

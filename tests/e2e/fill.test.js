@@ -58,6 +58,7 @@ test('the sample profile, a real press on a form in a tab, and the form filled w
     await press();
     done = await ended(CLOSING_RE);
   }
+  await sleep(2000);  // on a loaded machine the view paints a while after the page has changed
   const shot = screenshot(display.display, path.join(BUILD, 'e2e-fill.png'));
   console.log(`# screenshot of the filled form: ${shot}`);
 
