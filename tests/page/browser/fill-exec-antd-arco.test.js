@@ -1,31 +1,10 @@
-import { describe, it, before, after, afterEach } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startFixtureServer, openIsolatedPage } from './harness.js';
-import { scanPage, runOnField, planAndRun, model, counts, brief } from './fill-steps.js';
+import { fixturePages, scanPage, runOnField, planAndRun, model, counts, brief } from './fill-steps.js';
 
 describe('fill engine on Ant Design (React) and Arco Design (Vue) forms', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await startFixtureServer();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
-  let contexts = [];
-  const closeAll = async () => {
-    await Promise.all(contexts.map((c) => c.close()));
-    contexts = [];
-  };
-  afterEach(closeAll);
-  const open = async (name) => {
-    await closeAll();
-    const opened = await openIsolatedPage(browser, { url: server.url(`/${name}/`) });
-    contexts.push(opened.context);
-    return opened;
-  };
+  const pages = fixturePages();
+  const open = (name) => pages.open(`/${name}/`);
 
   it('scans the Ant Design form and its inline Form.List add button', async () => {
     const { world } = await open('antd');

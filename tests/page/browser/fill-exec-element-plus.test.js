@@ -1,7 +1,7 @@
-import { describe, it, before, after, afterEach } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startFixtureServer, openIsolatedPage, answerNative } from './harness.js';
-import { scanPage, runOnField, planAndRun, model, counts, brief, openPopups, trustedInput } from './fill-steps.js';
+import { answerNative } from './harness.js';
+import { fixturePages, scanPage, runOnField, planAndRun, model, counts, brief, openPopups, trustedInput } from './fill-steps.js';
 
 const PROFILE = {
   name: '张三', phone: '13812345678', gender: '男', birth: '2000-05-12', city: '浙江省/杭州市', degree: '硕士',
@@ -14,28 +14,8 @@ const PROFILE = {
 };
 
 describe('fill engine on an Element Plus form', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await startFixtureServer();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
-  let contexts = [];
-  const closeAll = async () => {
-    await Promise.all(contexts.map((c) => c.close()));
-    contexts = [];
-  };
-  afterEach(closeAll);
-  const open = async () => {
-    await closeAll();
-    const opened = await openIsolatedPage(browser, { url: server.url('/element-plus/') });
-    contexts.push(opened.context);
-    return opened;
-  };
+  const pages = fixturePages();
+  const open = () => pages.open('/element-plus/');
 
   it('scans labels, sections, kinds, required marks and the add button, and keeps handles across re-renders', async () => {
     const { page, world } = await open();

@@ -1,7 +1,7 @@
-import { describe, it, before, after, afterEach } from 'node:test';
+import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startFixtureServer, openIsolatedPage, answerNative } from './harness.js';
-import { scanPage, runOnField, model, counts, brief, trustedInput } from './fill-steps.js';
+import { answerNative } from './harness.js';
+import { fixturePages, scanPage, runOnField, model, counts, brief, trustedInput } from './fill-steps.js';
 
 // Small pages for the scan's layout rules.
 const CASES = `<!doctype html><meta charset="utf-8"><body>
@@ -27,29 +27,9 @@ const CASES = `<!doctype html><meta charset="utf-8"><body>
 </script></body>`;
 
 describe('fill engine on plain HTML forms', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await startFixtureServer();
-    server.route('/cases', CASES);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
-  let contexts = [];
-  const closeAll = async () => {
-    await Promise.all(contexts.map((c) => c.close()));
-    contexts = [];
-  };
-  afterEach(closeAll);
-  const open = async (path = '/plain/') => {
-    await closeAll();
-    const opened = await openIsolatedPage(browser, { url: server.url(path) });
-    contexts.push(opened.context);
-    return opened;
-  };
+  const pages = fixturePages();
+  before(() => pages.server().route('/cases', CASES));
+  const open = (path = '/plain/') => pages.open(path);
 
   it('reads labels by for, wrapping label, sibling div, placeholder, aria-labelledby and table cells; skips search and password boxes', async () => {
     const { world } = await open();

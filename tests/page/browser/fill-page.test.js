@@ -1,10 +1,9 @@
 // Whole fills of the fixture forms, started as a user starts them: the bundle at document start in
 // the engine's own world, the profile delivered 700 ms after load, a real press of the button.
 // Every value is read back from the form's own model after the form was drawn afresh from it.
-import { describe, it, before, after, afterEach } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startFixtureServer, openIsolatedPage } from './harness.js';
-import { pressFill, model, modelAfterRerender, counts } from './fill-steps.js';
+import { fixturePages, pressFill, model, modelAfterRerender, counts } from './fill-steps.js';
 import { FILL_PROFILES } from './fill-profiles.js';
 
 const NO_SUBMIT = { submitClicks: 0, submits: 0 };
@@ -14,26 +13,7 @@ const stateOf = (review, name) => review.rows.filter((r) => r.name === name).map
 const closing = (c) => `已填 ${c.已填} 项，需补充 ${c.需补充}，不确定 ${c.不确定}——请在右侧核对，提交请自己点`;
 
 describe('a whole fill from the button', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await startFixtureServer();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
-  let context = null;
-  afterEach(async () => {
-    await context?.close();
-    context = null;
-  });
-  const open = async (path) => {
-    const opened = await openIsolatedPage(browser, { url: server.url(path) });
-    ({ context } = opened);
-    return opened;
-  };
+  const { open } = fixturePages();
 
   it('Element Plus: two entries added through the reused dialog and saved, "至今" ticked, other people left to their list', async () => {
     const { page, world, hooks } = await open('/element-plus/');

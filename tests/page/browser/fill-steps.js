@@ -1,7 +1,41 @@
 // Helpers of the fill-engine browser tests: scan, plan and run inside the fill world of a
 // fixture form, press the fill button like a user, and read the form's own model, its counters
 // and the review from the page's world.
-import { answerNative, fillPushScript, readPageScript } from './harness.js';
+import { before, after, afterEach } from 'node:test';
+import {
+  launchBrowser, startFixtureServer, openIsolatedPage, answerNative, fillPushScript, readPageScript,
+} from './harness.js';
+
+/**
+ * Chromium and the fixture forms' server for the tests of one describe block, one page at a
+ * time: a second live page takes the focus that the libraries' pop-ups follow. `open(path)`
+ * closes the page before and resolves to { context, page, hooks, world } of a fresh one.
+ */
+export function fixturePages() {
+  const env = { browser: null, server: null, contexts: [] };
+  const closeAll = async () => {
+    await Promise.all(env.contexts.map((c) => c.close()));
+    env.contexts = [];
+  };
+  before(async () => {
+    env.browser = await launchBrowser();
+    env.server = await startFixtureServer();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.server?.close();
+  });
+  afterEach(closeAll);
+  return {
+    server: () => env.server,
+    async open(path) {
+      await closeAll();
+      const opened = await openIsolatedPage(env.browser, { url: env.server.url(path) });
+      env.contexts.push(opened.context);
+      return opened;
+    },
+  };
+}
 
 export const scanPage = (world) => world.evaluate('__zindleExec.scan()');
 
