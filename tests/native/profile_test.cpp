@@ -2,7 +2,6 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -22,21 +21,6 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 using namespace testing;
-
-std::string form_encode(const std::string& text) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
-  }
-  return out;
-}
 
 struct ProfileTest : AppFixture {
   TempDir dir;
@@ -295,9 +279,10 @@ TEST_F(ProfileTest, TabNavigationsAndTitleChangesDeliverTheProfileAgain) {
   EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta"));
   host.set_title(tab, "申请");
   const std::string push = fill_push_script(page_text("fill-bundle"), true, R"({"name":"甲"})");
-  EXPECT_EQ(host.engine_scripts(tab), std::vector<std::string>{push});  // the title change, at once
+  const std::string meta = attach_meta_script("[]");  // the hook's own answer
+  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{meta, push}));  // title, at once
   app.workers.wait_idle();
-  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{push, push}));  // the navigation
+  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{meta, push, push}));  // navigation
 }
 
 TEST_F(ProfileTest, OpenProfileOpensOneTabHoweverOftenItIsSent) {

@@ -2,6 +2,7 @@
 // in memory and can be inspected; navigations are simulated by calling the stored handlers.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +46,11 @@ class FakeHost final : public Host {
   void set_url(const std::string& label, const std::string& url);
   void set_title(const std::string& label, const std::string& title);
   void send(const WindowEvent& event);
+  // Questions asked so far, the answered ones included, in order.
+  std::vector<Question> questions();
+  size_t open_questions();
+  // Answers the oldest open question as the user would; false when none is open.
+  bool answer(bool yes);
 
   HostResult create_window(const std::string& label, const WindowSpec& window,
                            const WebViewSpec& view) override;
@@ -70,6 +76,7 @@ class FakeHost final : public Host {
   void start_drag() override { ++drags; }
   void close_window() override;
   void set_corner_radius(double radius) override { corner_radius = radius; }
+  void ask(const Question& question, std::function<void(bool)> answer) override;
   void dispatch(std::function<void()> fn) override { fn(); }
   std::string app_data_dir() override { return data_dir; }
   int run() override { return 0; }
@@ -81,6 +88,8 @@ class FakeHost final : public Host {
   std::string window_label_;
   std::map<std::string, FakeView> views_;
   std::function<void(const WindowEvent&)> on_event_;
+  std::vector<Question> questions_;
+  std::deque<std::function<void(bool)>> open_answers_;
 };
 
 }  // namespace zindle

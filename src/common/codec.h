@@ -1,0 +1,20 @@
+// SHA-256 and base64 (RFC 4648, standard alphabet, "=" padding).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zindle {
+
+// The digest of `data` as 64 lower-case hexadecimal characters.
+std::string sha256_hex(std::string_view data);
+
+std::string base64_encode(std::string_view data);
+
+// The bytes of strict base64 text: a length that is a multiple of 4, only the standard alphabet,
+// and "=" only as the last one or two characters. Empty text decodes to no bytes. nullopt for
+// anything else.
+std::optional<std::string> base64_decode(std::string_view text);
+
+}  // namespace zindle
