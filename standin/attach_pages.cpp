@@ -207,10 +207,11 @@ document.addEventListener('change', async (e) => {
   if (!input || input.type !== 'file') return;
   const file = input.files && input.files[0];
   if (!file) return;
+  const at = Date.now();
   const status = input.closest('.upload-item').querySelector('.upload-status');
   status.textContent = '已上传：' + file.name + '（' + file.size + ' 字节）';
   const bytes = new Uint8Array(await file.arrayBuffer());
-  report('file-received', { input: input.id, name: file.name, size: file.size, type: file.type, checksum: checksum(bytes), at: Date.now() });
+  report('file-received', { input: input.id, name: file.name, size: file.size, type: file.type, checksum: checksum(bytes), at });
 });
 
 // What the client shows on this page, its fill button and its messages, for tests that act like
@@ -233,6 +234,8 @@ document.addEventListener('change', async (e) => {
     { childList: true, subtree: true, characterData: true, attributes: true });
   window.addEventListener('load', check);
 })();
+
+watchViewport();
 )JS";
 
 std::string attach_form_page() {
