@@ -75,15 +75,33 @@ void send_get_failure(App& app, const std::string& label, const std::string& req
   send_data(app, label, {{"msg", message}, {"ok", false}, {"req", req}});
 }
 
+// The stored attachment a read asks for; nullopt after answering the read with why not.
+std::optional<attach::AttachEntry> entry_to_read(App& app, const std::string& base,
+                                                 const std::string& label, const std::string& req,
+                                                 const std::string& id) {
+  if (base.empty()) {
+    send_get_failure(app, label, req, "app data dir unavailable");
+    return std::nullopt;
+  }
+  auto entries = attach::read_index(base);
+  if (!entries.ok()) {
+    send_get_failure(app, label, req, entries.error());
+    return std::nullopt;
+  }
+  const attach::AttachEntry* entry = attach::find_entry(entries.value(), id);
+  if (!entry) {
+    send_get_failure(app, label, req, "附件不存在");
+    return std::nullopt;
+  }
+  return *entry;
+}
+
 // The attachment as it is now, in pieces numbered from 0, the last one marked.
 void send_pieces(App& app, const std::string& label, const std::string& id,
                  const std::string& req) {
-  std::string base = app.host.app_data_dir();
-  if (base.empty()) return send_get_failure(app, label, req, "app data dir unavailable");
-  auto entries = attach::read_index(base);
-  if (!entries.ok()) return send_get_failure(app, label, req, entries.error());
-  const attach::AttachEntry* entry = attach::find_entry(entries.value(), id);
-  if (!entry) return send_get_failure(app, label, req, "附件不存在");
+  const std::string base = app.host.app_data_dir();
+  auto entry = entry_to_read(app, base, label, req, id);
+  if (!entry) return;
   auto pieces = attach::read_b64_chunks(base, id, ATTACH_PIECE_BYTES);
   if (!pieces.ok()) return send_get_failure(app, label, req, pieces.error());
   std::vector<std::string>& list = pieces.value();
@@ -157,12 +175,8 @@ void tab_attach_get(App& app, const std::string& label, const HookRequest& reque
   if (!is_active(app, label)) return send_get_failure(app, label, req, "标签未激活");
   std::string id = param(request, "id");
   if (id.empty()) return send_get_failure(app, label, req, "缺少 id");
-  std::string base = app.host.app_data_dir();
-  if (base.empty()) return send_get_failure(app, label, req, "app data dir unavailable");
-  auto entries = attach::read_index(base);
-  if (!entries.ok()) return send_get_failure(app, label, req, entries.error());
-  const attach::AttachEntry* entry = attach::find_entry(entries.value(), id);
-  if (!entry) return send_get_failure(app, label, req, "附件不存在");
+  auto entry = entry_to_read(app, app.host.app_data_dir(), label, req, id);
+  if (!entry) return;
   if (!attach::find_kind(entry->kind)) return send_get_failure(app, label, req, "附件类型不可读");
   auto site = site_of(app, label);
   if (!site) return;
