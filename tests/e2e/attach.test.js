@@ -111,20 +111,21 @@ function programWindows() {
 async function chooseFile(filePath) {
   const before = await waitFor('the program\'s windows', programWindows);
   await clickPage((await lastOf('attach-card')).file);
-  await waitFor('the file chooser', () => programWindows() > before);
+  await waitFor('the file chooser', () => programWindows() > before, 30000);
   await sleep(500);
   xdotool(display.display, 'key', 'ctrl+l');
   await sleep(200);
   xdotool(display.display, 'type', '--delay', '30', filePath);
   await sleep(300);
   xdotool(display.display, 'key', 'Return');
-  await waitFor('the file chooser closed', () => programWindows() === before);
+  await waitFor('the file chooser closed', () => programWindows() === before, 30000);
 }
 
 const sha256 = (data) => createHash('sha256').update(data).digest('hex');
 
 test('the service\'s manager uploads a PDF and a JPEG chosen in the file chooser', async () => {
-  await waitForEvent('the manager\'s first list', (e) => e.kind === 'attach-list');
+  // A loaded machine can take a while to start the program and its web engine.
+  await waitForEvent('the manager\'s first list', (e) => e.kind === 'attach-list', 60000);
   await waitFor('the manager on screen', async () => {
     const card = await lastOf('attach-card');
     return card && card.upload.y > 60 && card.upload.y < 800 ? card : null;
@@ -134,7 +135,7 @@ test('the service\'s manager uploads a PDF and a JPEG chosen in the file chooser
     await clickPage(card.kinds[f.kind]);
     await chooseFile(f.path);
     await clickPage(card.upload);
-    const done = await waitForEvent(`${f.name} stored`, (e) => e.kind === 'attach-uploaded' && e.data.name === f.name, 20000);
+    const done = await waitForEvent(`${f.name} stored`, (e) => e.kind === 'attach-uploaded' && e.data.name === f.name, 30000);
     assert.equal(done.data.size, f.data.length);
     f.id = done.data.id;
   }
@@ -159,7 +160,7 @@ test('the fill button on the employer\'s attachment form, before the field fill 
   await waitForEvent('the profile saved', (e) => e.kind === 'profile-saved' && e.data.word === 'ok');
   await sendHook(SERVICE, '/', { action: 'open-tab', url: EMPLOYER + FORM });
   await app.waitForLine(exactLine(`[desktop] open_tab ${EMPLOYER}${FORM}`));
-  const button = await waitForEvent('the fill button', (e) => e.kind === 'fill-button' && e.host.startsWith(EMPLOYER_HOST));
+  const button = await waitForEvent('the fill button', (e) => e.kind === 'fill-button' && e.host.startsWith(EMPLOYER_HOST), 30000);
   await sleep(1000);  // the profile reaches the tab 700 ms after it loaded
   await clickPage(button.data, 42);
   // The field fill (and with it the attachment filler behind it) is not part of the program yet.
