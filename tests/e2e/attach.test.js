@@ -112,7 +112,7 @@ async function chooseFile(filePath) {
   const before = await waitFor('the program\'s windows', programWindows);
   await clickPage((await lastOf('attach-card')).file);
   await waitFor('the file chooser', () => programWindows() > before, 30000);
-  await sleep(500);
+  await sleep(1000);  // mapped is not yet ready for keys
   xdotool(display.display, 'key', 'ctrl+l');
   await sleep(200);
   xdotool(display.display, 'type', '--delay', '30', filePath);
