@@ -216,19 +216,28 @@ document.addEventListener('change', async (e) => {
 
 // What the client shows on this page, its fill button and its messages, for tests that act like
 // a user: where to click, and what the user was told.
+// The attachment card is closed to the page, but its box is not; the review's rows are the
+// page's to read.
 (function watchClient() {
-  let buttonAt = '';
-  let toast = '';
+  const last = {};
+  const box = (el) => {
+    const r = el && el.getBoundingClientRect();
+    return r && r.width > 0 ? { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height) } : null;
+  };
+  // Reports the data of this kind when it is there and differs from the last report.
+  const changed = (kind, data) => {
+    const text = data ? JSON.stringify(data) : '';
+    if (text && text !== last[kind]) report(kind, data);
+    last[kind] = text;
+  };
   const check = () => {
-    const button = document.getElementById('zindle-fill-btn');
-    const r = button && button.getBoundingClientRect();
-    const at = r && r.width > 0 ? JSON.stringify({ x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }) : '';
-    if (at && at !== buttonAt) report('fill-button', JSON.parse(at));
-    buttonAt = at;
+    const button = box(document.getElementById('zindle-fill-btn'));
+    changed('fill-button', button && { x: button.x + Math.round(button.w / 2), y: button.y + Math.round(button.h / 2) });
     const el = document.getElementById('zindle-fill-toast');
-    const text = el && el.style.opacity !== '0' ? el.textContent : '';
-    if (text && text !== toast) report('fill-toast', { text });
-    toast = text;
+    changed('fill-toast', el && el.style.opacity !== '0' && el.textContent ? { text: el.textContent } : null);
+    changed('fill-card', box(document.querySelector('[role="dialog"][aria-label="选择要上传的附件"]')));
+    const rows = [...document.querySelectorAll('.zindle-attach-row')].map((r) => r.textContent);
+    changed('fill-review', rows.length ? { rows } : null);
   };
   new MutationObserver(check).observe(document.documentElement,
     { childList: true, subtree: true, characterData: true, attributes: true });

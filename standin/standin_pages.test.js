@@ -192,4 +192,28 @@ describe('stand-in pages', () => {
     assert.equal(seen.at(-2), 'attach-delete');
     await page.close();
   });
+  it('attachment form reports what each input received and what the client shows on it', async () => {
+    const page = await freshPage();
+    await page.goto(origin(HOSTS.employer) + '/apply/attachments');
+    await page.setInputFiles('#a-photo', { name: 'p.jpg', mimeType: 'image/jpeg', buffer: Buffer.from([0xff, 0xd8, 0xff, 1]) });
+    // The client's elements, as its scripts would add them.
+    await page.evaluate(() => {
+      const card = document.createElement('div');
+      card.setAttribute('role', 'dialog');
+      card.setAttribute('aria-label', '选择要上传的附件');
+      card.style.cssText = 'position:fixed;right:16px;bottom:16px;width:360px;height:200px';
+      const review = document.createElement('div');
+      review.innerHTML = '<div class="zindle-attach-row">★ ● 证件照 — 已填（已放入）</div>';
+      document.documentElement.append(card, review);
+    });
+    const all = await waitForEvents((a) => ['file-received', 'fill-card', 'fill-review'].every((k) => kinds(a).includes(k)), 'reports');
+    const data = (kind) => all.find((e) => e.kind === kind).data;
+    // 31-based rolling sum of ff d8 ff 01.
+    const sum = [0xff, 0xd8, 0xff, 1].reduce((s, b) => (s * 31 + b) >>> 0, 0);
+    assert.deepEqual({ ...data('file-received'), at: 0 }, { input: 'a-photo', name: 'p.jpg', size: 4, type: 'image/jpeg', checksum: sum, at: 0 });
+    assert.equal(await page.textContent('#a-photo ~ .upload-status'), '已上传：p.jpg（4 字节）');
+    assert.deepEqual(data('fill-card'), { x: 1280 - 16 - 360, y: 840 - 16 - 200, w: 360, h: 200 });
+    assert.deepEqual(data('fill-review'), { rows: ['★ ● 证件照 — 已填（已放入）'] });
+    await page.close();
+  });
 });

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "common/codec.h"
