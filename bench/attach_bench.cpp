@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!session.start(HOSTS, &error)) fail(error);
   zindle::App& app = *session.app;
-  if (!session.wait_event("attach-list", [](const json&) { return true; }, 60s)) {
+  if (!session.wait_event(
+          "attach-list", [](const json&) { return true; }, 60s)) {
     fail("the service's page never listed the store");
   }
 
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     const std::string name = "resume-20m-" + std::to_string(run) + ".pdf";
     auto t0 = Clock::now();
     zindle::eval_main(app, printf_text(MAKE_AND_UPLOAD, SIZE, name.c_str()));
-    auto uploaded = session.wait_event("attach-uploaded", [&](const json& d) { return d["name"] == name; }, 120s);
+    auto uploaded = session.wait_event(
+        "attach-uploaded", [&](const json& d) { return d["name"] == name; }, 120s);
     if (!uploaded) fail("the upload of " + name + " did not finish");
     up_wall.push_back(seconds(Clock::now() - t0));
     up_page.push_back((*uploaded)["ms"].get<double>() / 1000);
@@ -130,8 +132,8 @@ int main(int argc, char** argv) {
       app.host.eval("web-0", "location.reload();", zindle::ScriptWorld::page);
     }
     auto loaded = [&](const json& d) { return d["why"] == "load" && d["path"] == FORM; };
-    bool fresh = session.run_until(
-        [&] { return session.count("viewport", loaded) > form_loads; }, 60s);
+    bool fresh =
+        session.run_until([&] { return session.count("viewport", loaded) > form_loads; }, 60s);
     if (!fresh) fail("the form did not load");
     ++form_loads;
     app.host.eval("web-0", printf_text(FILL_FORM, name.c_str()), zindle::ScriptWorld::engine);
@@ -145,11 +147,13 @@ int main(int argc, char** argv) {
       fail("the form's input got something else: " + got.dump());
     }
     // The page notes when its input changed; same machine, same clock.
-    auto at = std::chrono::system_clock::time_point(std::chrono::milliseconds(got["at"].get<int64_t>()));
+    auto at =
+        std::chrono::system_clock::time_point(std::chrono::milliseconds(got["at"].get<int64_t>()));
     down.push_back(seconds(at - *allowed));
-    std::printf("run %d: manager to store %.2f s (%.2f s with making the file in the page); "
-                "store to input %.2f s after the approval\n",
-                run + 1, up_page.back(), up_wall.back(), down.back());
+    std::printf(
+        "run %d: manager to store %.2f s (%.2f s with making the file in the page); "
+        "store to input %.2f s after the approval\n",
+        run + 1, up_page.back(), up_wall.back(), down.back());
     std::fflush(stdout);
   }
 

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "common/codec.h"
 #include "common/files.h"
@@ -99,6 +99,15 @@ std::variant<std::string, int> read_all(const std::string& path) {
   return out;
 }
 
+// The length of the UTF-8 sequence that starts with this byte; 0 for a byte that starts none.
+size_t sequence_length(unsigned char b) {
+  if (b < 0x80) return 1;
+  if ((b >> 5) == 0x6) return 2;
+  if ((b >> 4) == 0xE) return 3;
+  if ((b >> 3) == 0x1E) return 4;
+  return 0;
+}
+
 // Decodes UTF-8, turning each byte that does not start a well-formed sequence into U+FFFD.
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
@@ -107,7 +116,7 @@ std::u32string decode_utf8(std::string_view text) {
   while (i < text.size()) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char b = byte(i);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    size_t len = sequence_length(b);
     char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
     bool good = len > 0 && i + len <= text.size();
     for (size_t k = 1; good && k < len; ++k) {
@@ -162,7 +171,8 @@ AttachEntry entry_from_json(const json& j) {
   e.name = j.at("name").get<std::string>();
   const json& size = j.at("size");
   if (!size.is_number_unsigned()) {
-    throw std::runtime_error("size must be an unsigned integer, but is " + std::string(size.type_name()));
+    throw std::runtime_error("size must be an unsigned integer, but is " +
+                             std::string(size.type_name()));
   }
   e.size = size.get<uint64_t>();
   e.sha256 = j.at("sha256").get<std::string>();
@@ -173,8 +183,8 @@ AttachEntry entry_from_json(const json& j) {
 }
 
 ordered_json entry_to_json(const AttachEntry& e) {
-  return {{"id", e.id},         {"kind", e.kind},     {"name", e.name},   {"size", e.size},
-          {"sha256", e.sha256}, {"mime", e.mime},     {"added", e.added}, {"note", e.note}};
+  return {{"id", e.id},         {"kind", e.kind}, {"name", e.name},   {"size", e.size},
+          {"sha256", e.sha256}, {"mime", e.mime}, {"added", e.added}, {"note", e.note}};
 }
 
 // The position of the entry with that id, or end().
@@ -232,11 +242,14 @@ Result<std::vector<AttachEntry>> read_index(const std::string& base) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::vector<AttachEntry>{};
   auto text = read_all(path);
-  if (const int* err = std::get_if<int>(&text)) return fail("无法读取附件索引：" + system_error(*err));
+  if (const int* err = std::get_if<int>(&text)) {
+    return fail("无法读取附件索引：" + system_error(*err));
+  }
   try {
     json list = json::parse(std::get<std::string>(text));
     if (!list.is_array()) {
-      throw std::runtime_error("the index must be an array, but is " + std::string(list.type_name()));
+      throw std::runtime_error("the index must be an array, but is " +
+                               std::string(list.type_name()));
     }
     std::vector<AttachEntry> entries;
     entries.reserve(list.size());
@@ -294,8 +307,8 @@ PendingMap pending_map() {
   return PendingMap{std::unique_lock(mu), uploads};
 }
 
-Result<std::string> begin(const std::string& base, const std::string& kind,
-                          std::string_view name, uint64_t declared_size, std::string_view note,
+Result<std::string> begin(const std::string& base, const std::string& kind, std::string_view name,
+                          uint64_t declared_size, std::string_view note,
                           const std::optional<std::string>& replace_id) {
   const Kind* k = find_kind(kind);
   if (!k) return fail("格式不支持");
@@ -399,7 +412,8 @@ Result<std::string> commit(const std::string& base, const std::string& upload_id
   TempFileGuard temp{p.temp_path};
 
   auto read = read_all(p.temp_path);
-  std::string content = std::holds_alternative<std::string>(read) ? std::get<std::string>(read) : "";
+  std::string content =
+      std::holds_alternative<std::string>(read) ? std::get<std::string>(read) : "";
   if (content.size() != p.declared_size) {
     return fail("文件大小与声明不符（" + std::to_string(content.size()) +
                 " != " + std::to_string(p.declared_size) + "）");

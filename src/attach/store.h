@@ -27,10 +27,8 @@ inline Failure fail(std::string message) { return {std::move(message)}; }
 template <typename T = std::monostate>
 class [[nodiscard]] Result {
  public:
-  Result()
-    requires std::is_same_v<T, std::monostate>
-      : v_(std::in_place_index<0>) {}
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}       // NOLINT
+  Result() requires std::is_same_v<T, std::monostate> : v_(std::in_place_index<0>) {}
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}            // NOLINT
   Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT
   bool ok() const { return v_.index() == 0; }
   const T& value() const { return std::get<0>(v_); }
@@ -116,8 +114,8 @@ PendingMap pending_map();
 
 // Starts an upload of `declared_size` bytes; returns the upload id. A replacement names the id of
 // an existing attachment and is allowed even when the store is full.
-Result<std::string> begin(const std::string& base, const std::string& kind,
-                          std::string_view name, uint64_t declared_size, std::string_view note,
+Result<std::string> begin(const std::string& base, const std::string& kind, std::string_view name,
+                          uint64_t declared_size, std::string_view note,
                           const std::optional<std::string>& replace_id);
 // Appends the next piece (strict base64) of the upload. A piece out of order or beyond the size
 // limit ends the upload; a piece that is not base64 or cannot be written may be sent again.

@@ -1,6 +1,5 @@
 #include "attach/transfer.h"
 
-
 #include "attach/consent.h"
 #include "attach/store.h"
 #include "main/shell/callbacks.h"
@@ -27,7 +26,8 @@ json entry_json(const attach::AttachEntry& e) {
 }
 
 json success(const std::string& op, json list = nullptr, json up = nullptr) {
-  return {{"list", std::move(list)}, {"msg", "ok"}, {"ok", true}, {"op", op}, {"up", std::move(up)}};
+  return {
+      {"list", std::move(list)}, {"msg", "ok"}, {"ok", true}, {"op", op}, {"up", std::move(up)}};
 }
 
 json manage(const std::string& base, const std::string& op, const HookRequest& request) {
@@ -40,10 +40,11 @@ json manage(const std::string& base, const std::string& op, const HookRequest& r
   }
   if (op == "attach-begin") {
     std::string replace = param(request, "replace");
-    auto up = attach::begin(base, param(request, "kind"), attach::sanitize_name(param(request, "name")),
-                            decimal_or_zero(param(request, "size")),
-                            attach::first_chars(param(request, "note"), attach::NOTE_CHARS),
-                            replace.empty() ? std::nullopt : std::optional(replace));
+    auto up =
+        attach::begin(base, param(request, "kind"), attach::sanitize_name(param(request, "name")),
+                      decimal_or_zero(param(request, "size")),
+                      attach::first_chars(param(request, "note"), attach::NOTE_CHARS),
+                      replace.empty() ? std::nullopt : std::optional(replace));
     if (!up.ok()) return attach_err(op, up.error());
     return success(op, nullptr, up.value());
   }
@@ -149,8 +150,9 @@ void attach_reply(App& app, const std::string& label, const json& reply) {
 void attach_handle(App& app, const std::string& reply_label, const HookRequest& request) {
   std::string op = request.action();
   std::string base = app.host.app_data_dir();
-  attach_reply(app, reply_label,
-               base.empty() ? attach_err(op, "app data dir unavailable") : manage(base, op, request));
+  attach_reply(
+      app, reply_label,
+      base.empty() ? attach_err(op, "app data dir unavailable") : manage(base, op, request));
 }
 
 void tab_attach_meta(App& app, const std::string& label) {
@@ -163,8 +165,12 @@ void tab_attach_meta(App& app, const std::string& label) {
   } else {
     answer = json::array();
     for (const auto& e : entries.value()) {
-      answer.push_back({{"id", e.id}, {"kind", e.kind}, {"mime", e.mime},
-                        {"name", e.name}, {"note", e.note}, {"size", e.size}});
+      answer.push_back({{"id", e.id},
+                        {"kind", e.kind},
+                        {"mime", e.mime},
+                        {"name", e.name},
+                        {"note", e.note},
+                        {"size", e.size}});
     }
   }
   eval_engine(app, label, attach_meta_script(compact(answer)));
@@ -185,7 +191,9 @@ void tab_attach_get(App& app, const std::string& label, const HookRequest& reque
   // for the user tells the page so first.
   with_consent(
       app, label, {*site, id, entry->name, entry->kind},
-      [&] { send_data(app, label, {{"asking", true}, {"req", req}}); },
+      [&] {
+        send_data(app, label, {{"asking", true}, {"req", req}});
+      },
       [&app, label, id, req](bool allowed) {
         if (allowed) {
           send_pieces(app, label, id, req);

@@ -81,7 +81,8 @@ struct AttachEngineTest : ::testing::Test {
   // The filler's result for the English résumé's input.
   json english_item(size_t results_before) {
     auto is_result = [](const json& d) { return d["fields"]["action"] == "filler-result"; };
-    EXPECT_TRUE(session.run_until([&] { return session.count("hook-reached", is_result) > results_before; }, 30s));
+    EXPECT_TRUE(session.run_until(
+        [&] { return session.count("hook-reached", is_result) > results_before; }, 30s));
     auto last = session.wait_event("hook-reached", is_result, 1s);
     if (!last) return nullptr;
     json result = json::parse((*last)["fields"]["result"].get<std::string>());
@@ -96,7 +97,8 @@ TEST_F(AttachEngineTest, TheUsersYesPutsTheStoredFileIntoTheFormAndANoReportsThe
   open_form();
   run_filler(NAME);
   ASSERT_TRUE(session.answer_dialog(true, 20s)) << "no consent dialog";
-  auto received = session.wait_event("file-received", [](const json&) { return true; }, 30s);
+  auto received = session.wait_event(
+      "file-received", [](const json&) { return true; }, 30s);
   ASSERT_TRUE(received) << "nothing reached the form";
   EXPECT_EQ((*received)["input"], "a-resume-en");
   EXPECT_EQ((*received)["name"], NAME);
@@ -129,7 +131,8 @@ TEST_F(AttachEngineTest, TheUsersYesPutsTheStoredFileIntoTheFormAndANoReportsThe
 
 int main(int argc, char** argv) {
   // The program's data in a directory of the test's, named before GLib first reads it.
-  std::string data = (std::filesystem::temp_directory_path() / "zindle-engine-test-XXXXXX").string();
+  std::string data =
+      (std::filesystem::temp_directory_path() / "zindle-engine-test-XXXXXX").string();
   if (!::mkdtemp(data.data())) return 1;
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (data + "/cache").c_str(), 1);

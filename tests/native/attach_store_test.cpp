@@ -1,5 +1,3 @@
-#include "attach/store.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +9,7 @@
 #include <regex>
 #include <set>
 
+#include "attach/store.h"
 #include "common/codec.h"
 #include "sandbox.h"
 
@@ -135,8 +134,8 @@ TEST_F(StoreTest, BeginChecksKindExtensionAndSizeAndLeavesNothingWhenItFails) {
 
 TEST_F(StoreTest, NamesAreSanitizedAndNamesAndNotesCutInCharacters) {
   EXPECT_EQ(sanitize_name("a/b\\c\x01\x1f\x7f.pdf"), "abc.pdf");
-  EXPECT_EQ(sanitize_name("x\u0085\u009f\u00a0y"), "x\u00a0y");  // C1 controls go, NBSP stays
-  EXPECT_EQ(sanitize_name(" 简历 .pdf "), " 简历 .pdf ");        // nothing is trimmed
+  EXPECT_EQ(sanitize_name("x\u0085\u009f\u00a0y"), "x\u00a0y");    // C1 controls go, NBSP stays
+  EXPECT_EQ(sanitize_name(" 简历 .pdf "), " 简历 .pdf ");          // nothing is trimmed
   EXPECT_EQ(sanitize_name("a\xff\xc3.pdf"), "a\uFFFD\uFFFD.pdf");  // not UTF-8
   std::string long_name;
   for (int i = 0; i < 150; ++i) long_name += "名";
@@ -169,9 +168,8 @@ TEST_F(StoreTest, ChunksMustBeStrictBase64AndABadOneCanBeSentAgain) {
   };
   const Case cases[] = {
       {"QUJD", true},  // ABC
-      {"QQ=A", false}, {"QUJ", false},    {"QU J", false},  {"QUJD\n", false},
-      {"QUJ-", false}, {"====", false},   {"A===", false},  {"QUJD====", false},
-      {"QUI=", true},  // AB
+      {"QQ=A", false}, {"QUJ", false},  {"QU J", false},     {"QUJD\n", false}, {"QUJ-", false},
+      {"====", false}, {"A===", false}, {"QUJD====", false}, {"QUI=", true},  // AB
       {"", true},      // no bytes, still a piece
       {"QQ==", true},  // A
   };
@@ -308,8 +306,9 @@ TEST_F(StoreTest, TheIndexIsPrettyJsonInFieldOrder) {
   EXPECT_EQ(read_text(store + "/index.json"), "[]");
 
   // Keys in any order, and unknown ones, are read.
-  write_text(store + "/index.json",
-             R"([{"note":"n","added":"a","mime":"m","sha256":"s","size":1,"name":"x","kind":"k","id":"i","extra":[1]}])");
+  write_text(
+      store + "/index.json",
+      R"([{"note":"n","added":"a","mime":"m","sha256":"s","size":1,"name":"x","kind":"k","id":"i","extra":[1]}])");
   EXPECT_EQ(index(), (std::vector<AttachEntry>{{"i", "k", "x", 1, "s", "m", "a", "n"}}));
 }
 
@@ -466,10 +465,8 @@ TEST_F(StoreTest, ContentIsReadBackInPiecesOfTheGivenSize) {
     size_t size;
     std::vector<size_t> pieces;
   };
-  const Case cases[] = {{600000, {262144, 262144, 75712}},
-                        {262144, {262144}},
-                        {262145, {262144, 1}},
-                        {0, {}}};
+  const Case cases[] = {
+      {600000, {262144, 262144, 75712}}, {262144, {262144}}, {262145, {262144, 1}}, {0, {}}};
   for (const auto& c : cases) {
     const std::string data = content("pdf", c.size);
     auto up = begin(base, "resume", "r.pdf", c.size, "", std::nullopt);

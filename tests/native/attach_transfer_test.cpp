@@ -1,10 +1,9 @@
-#include "attach/transfer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "attach/store.h"
+#include "attach/transfer.h"
 #include "common/codec.h"
 #include "common/url.h"
 #include "fixture.h"
@@ -69,8 +68,9 @@ struct TransferTest : AppFixture {
       json sent = manage("action=attach-chunk&up=" + up + "&seq=" + std::to_string(seq) +
                          "&data=" + form_encode(base64_encode(data.substr(off, piece))));
       EXPECT_TRUE(sent["ok"]);
-      EXPECT_EQ(host.scripts("main").at(0),
-                attach_script(R"({"list":null,"msg":"ok","ok":true,"op":"attach-chunk","up":null})"));
+      EXPECT_EQ(
+          host.scripts("main").at(0),
+          attach_script(R"({"list":null,"msg":"ok","ok":true,"op":"attach-chunk","up":null})"));
     }
     json committed = manage("action=attach-commit&up=" + up);
     EXPECT_EQ(committed["ok"], true) << committed.dump();
@@ -89,7 +89,8 @@ struct TransferTest : AppFixture {
   void get(const std::string& label, const std::string& query) {
     auto site = parse_url(host.view(label)->url);
     ASSERT_TRUE(site.has_value());
-    EXPECT_FALSE(hook(label, "https://" + site->host + "/__desktop_hook__?action=attach-get&" + query));
+    EXPECT_FALSE(
+        hook(label, "https://" + site->host + "/__desktop_hook__?action=attach-get&" + query));
   }
   void activate(const std::string& label) {
     EXPECT_FALSE(hook("main", service("action=activate-tab&label=" + label)));
@@ -103,15 +104,21 @@ TEST_F(TransferTest, TheServicesPagesUploadListAndDeleteWithRepliesInTheirOwnPag
   json entry = list["list"][0];
   // Keys in alphabetical order, as written.
   const std::string raw = host.scripts("main").at(0);
-  EXPECT_TRUE(raw.starts_with(R"(window.__zindleAttach&&window.__zindleAttach({"list":[{"added":")"))
+  EXPECT_TRUE(
+      raw.starts_with(R"(window.__zindleAttach&&window.__zindleAttach({"list":[{"added":")"))
       << raw;
-  EXPECT_NE(raw.find(R"("size":)" + std::to_string(PDF.size()) + R"(}],"msg":"ok","ok":true,"op":"attach-list","up":null});)"),
+  EXPECT_NE(raw.find(R"("size":)" + std::to_string(PDF.size()) +
+                     R"(}],"msg":"ok","ok":true,"op":"attach-list","up":null});)"),
             std::string::npos)
       << raw;
-  EXPECT_EQ(entry, json({{"added", entry["added"]}, {"id", id}, {"kind", "resume"},
-                                {"mime", "application/pdf"}, {"name", "简历.pdf"},
-                                {"note", "中文版"}, {"sha256", sha256_hex(PDF)},
-                                {"size", PDF.size()}}));
+  EXPECT_EQ(entry, json({{"added", entry["added"]},
+                         {"id", id},
+                         {"kind", "resume"},
+                         {"mime", "application/pdf"},
+                         {"name", "简历.pdf"},
+                         {"note", "中文版"},
+                         {"sha256", sha256_hex(PDF)},
+                         {"size", PDF.size()}}));
   EXPECT_EQ(list["msg"], "ok");
   EXPECT_EQ(list["op"], "attach-list");
   EXPECT_EQ(list["up"], nullptr);
@@ -146,16 +153,25 @@ TEST_F(TransferTest, RequestFieldsAreReadAsThePagesSendThem) {
     const char* text;
     uint64_t value;
   };
-  const Case cases[] = {{"12", 12},     {"+12", 12}, {"12abc", 0}, {"", 0},   {"-1", 0},
-                        {"++1", 0},     {" 1", 0},   {"1.0", 0},   {"+", 0},
+  const Case cases[] = {{"12", 12},
+                        {"+12", 12},
+                        {"12abc", 0},
+                        {"", 0},
+                        {"-1", 0},
+                        {"++1", 0},
+                        {" 1", 0},
+                        {"1.0", 0},
+                        {"+", 0},
                         {"18446744073709551615", UINT64_MAX},
-                        {"18446744073709551616", 0}, {"99999999999999999999", 0}};
+                        {"18446744073709551616", 0},
+                        {"99999999999999999999", 0}};
   for (const auto& c : cases) EXPECT_EQ(decimal_or_zero(c.text), c.value) << c.text;
 
   // size=12abc begins an upload of 0 bytes: the first byte is too many.
   json begun = manage("action=attach-begin&kind=photo&name=a.jpg&size=12abc");
   ASSERT_EQ(begun["ok"], true);
-  json sent = manage("action=attach-chunk&up=" + begun["up"].get<std::string>() + "&seq=0&data=QQ%3D%3D");
+  json sent =
+      manage("action=attach-chunk&up=" + begun["up"].get<std::string>() + "&seq=0&data=QQ%3D%3D");
   EXPECT_EQ(sent["msg"], "文件太大（上限 5MB）");
   // An empty replace is a new attachment; base64's "+" arrives whole when percent-encoded.
   std::string jpg = "\xFF\xD8\xFF\xFB\xEF\xBE";  // base64 "/9j/+++" shape with a plus
@@ -170,13 +186,14 @@ TEST_F(TransferTest, RequestFieldsAreReadAsThePagesSendThem) {
   EXPECT_EQ(entries[0].note, attach::first_chars(note, 30));
   // A "+" left raw is a space after form decoding, and no base64.
   json again = manage("action=attach-begin&kind=photo&name=b.jpg&size=6");
-  json raw = manage("action=attach-chunk&up=" + again["up"].get<std::string>() + "&seq=0&data=" +
-                    base64_encode(jpg));
+  json raw = manage("action=attach-chunk&up=" + again["up"].get<std::string>() +
+                    "&seq=0&data=" + base64_encode(jpg));
   EXPECT_EQ(raw["msg"], "分块数据不是合法 base64");
 
   json unknown = manage("action=attach-commit&up=nothing");
-  EXPECT_EQ(unknown.dump(),
-            R"({"list":null,"msg":"上传不存在或已结束","ok":false,"op":"attach-commit","up":null})");
+  EXPECT_EQ(
+      unknown.dump(),
+      R"({"list":null,"msg":"上传不存在或已结束","ok":false,"op":"attach-commit","up":null})");
   host.data_dir = "";
   EXPECT_EQ(manage("action=attach-list")["msg"], "app data dir unavailable");
 }
@@ -266,9 +283,12 @@ TEST_F(TransferTest, NoPieceLeavesBeforeTheUserAllowsThisSiteThisFile) {
   ASSERT_TRUE(host.answer(true));
   auto answers = data_answers(tab, mark);
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_EQ(answers[1].dump(), json({{"b64", base64_encode(PDF)}, {"last", true},
-                                     {"mime", "application/pdf"}, {"name", "我的简历.pdf"},
-                                     {"req", "att2"}, {"seq", 0}})
+  EXPECT_EQ(answers[1].dump(), json({{"b64", base64_encode(PDF)},
+                                     {"last", true},
+                                     {"mime", "application/pdf"},
+                                     {"name", "我的简历.pdf"},
+                                     {"req", "att2"},
+                                     {"seq", 0}})
                                    .dump());
 
   // The same site and file: no question. Another file, or another site: asked.
@@ -320,12 +340,13 @@ TEST_F(TransferTest, WhileTheUserDecidesOtherRequestsGoOnAndTheTabsOwnKeepTheirO
     }
     seen.push_back(what);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"att1 asking", "att2 asking", "att3 asking",
-                                            "att1 0", "att1 1", "att1 2 last", "att2 0 last",
-                                            "att3 0", "att3 1", "att3 2 last"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"att1 asking", "att2 asking", "att3 asking", "att1 0",
+                                            "att1 1", "att1 2 last", "att2 0 last", "att3 0",
+                                            "att3 1", "att3 2 last"}));
   std::string joined;
   for (const auto& a : data_answers(tab)) {
-    if (a["req"] == "att1" && a.contains("b64")) joined += base64_decode(a["b64"].get<std::string>()).value();
+    if (a["req"] == "att1" && a.contains("b64"))
+      joined += base64_decode(a["b64"].get<std::string>()).value();
   }
   EXPECT_EQ(joined, big);
 }

@@ -322,7 +322,8 @@ class GtkHost final : public Host {
     // Shown and left to the event loop: running the dialog here would nest a loop inside
     // whatever asked, typically a navigation handler.
     GtkWidget* dialog = gtk_message_dialog_new(
-        GTK_WINDOW(window_), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_WINDOW(window_),
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.title.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), question.title.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
