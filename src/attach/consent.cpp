@@ -92,19 +92,20 @@ std::optional<std::string> site_of(App& app, const std::string& label) {
 void with_consent(App& app, const std::string& label, const ConsentRequest& request,
                   const std::function<void()>& waits, std::function<void(bool allowed)> then) {
   auto& consent = app.attach_consent;
-  bool now = false, ask = false;
+  std::function<void(bool)> now;
+  bool ask = false;
   {
     std::lock_guard lock(consent.mu);
     auto& queue = consent.waiting[label];
-    now = queue.empty() && consent.allowed.count({request.site, request.id}) > 0;
-    if (now) {
+    if (queue.empty() && consent.allowed.count({request.site, request.id}) > 0) {
       consent.waiting.erase(label);
+      now = std::move(then);
     } else {
       ask = queue.empty();
       queue.push_back({request.site, request.id, consent_question(request), std::move(then)});
     }
   }
-  if (now) return then(true);
+  if (now) return now(true);
   waits();
   if (ask) advance(app, label);
 }

@@ -23,7 +23,7 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-constexpr uint64_t MIB = 1024 * 1024;
+constexpr uint64_t MIB = uint64_t{1024} * 1024;
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
@@ -160,7 +160,7 @@ std::string utc_minute_now() {
   std::tm tm{};
   ::gmtime_r(&t, &tm);
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+  static_cast<void>(std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm));
   return buf;
 }
 
@@ -352,33 +352,36 @@ Result<std::string> begin(const std::string& base, const std::string& kind, std:
 }
 
 Result<> chunk(const std::string& upload_id, uint64_t seq, std::string_view b64) {
-  std::optional<std::string> data = base64_decode(b64);
-  if (!data) return fail("分块数据不是合法 base64");
+  std::optional<std::string> decoded = base64_decode(b64);
+  if (!decoded) return fail("分块数据不是合法 base64");
+  const std::string& data = *decoded;
 
   auto pending = pending_map();
   auto it = pending.uploads.find(upload_id);
   if (it == pending.uploads.end()) return fail("上传不存在或已结束");
   Pending& p = it->second;
-  auto end_upload = [&](Failure why) {
+  const uint64_t total = p.received + data.size();
+  std::optional<Failure> ends;
+  if (seq != p.next_seq) {
+    ends = fail("分块序号不连续（期望 " + std::to_string(p.next_seq) + "）");
+  } else if (total > p.declared_size || total > p.size_cap) {
+    ends = too_big(p.size_cap);
+  }
+  if (ends) {
     std::string temp = p.temp_path;
     pending.uploads.erase(it);
     pending.lock.unlock();
     ::unlink(temp.c_str());
-    return why;
-  };
-  if (seq != p.next_seq) {
-    return end_upload(fail("分块序号不连续（期望 " + std::to_string(p.next_seq) + "）"));
+    return *ends;
   }
-  uint64_t total = p.received + data->size();
-  if (total > p.declared_size || total > p.size_cap) return end_upload(too_big(p.size_cap));
 
   // Written at the offset of the bytes received so far, and cut back there on failure, so that a
   // piece sent again after a failed write is not appended twice.
   int fd = ::open(p.temp_path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return fail("无法写入临时文件：" + system_error());
   size_t done = 0;
-  while (done < data->size()) {
-    ssize_t n = ::pwrite(fd, data->data() + done, data->size() - done,
+  while (done < data.size()) {
+    ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done,
                          static_cast<off_t>(p.received + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -532,7 +535,11 @@ void remove_leftovers(const std::string& base) {
     if (name.find(UPLOAD_PREFIX) != std::string_view::npos) doomed.emplace_back(name);
   }
   ::closedir(d);
-  for (const auto& name : doomed) ::unlink((dir + "/" + name).c_str());
+  for (const auto& name : doomed) {
+    std::string path = dir;
+    path.append("/").append(name);
+    ::unlink(path.c_str());
+  }
 }
 
 }  // namespace zindle::attach

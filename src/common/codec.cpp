@@ -28,7 +28,7 @@ std::string sha256_hex(std::string_view data) {
   }
   static constexpr char HEX[] = "0123456789abcdef";
   std::string out;
-  out.reserve(length * 2);
+  out.reserve(static_cast<size_t>(length) * 2);
   for (unsigned int i = 0; i < length; ++i) {
     out.push_back(HEX[digest[i] >> 4]);
     out.push_back(HEX[digest[i] & 0xF]);
