@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "attach/store.h"
@@ -31,6 +30,20 @@ std::string content(std::string_view ext, size_t size) {
   std::string out = head.substr(0, size);
   for (size_t i = out.size(); i < size; ++i) out.push_back(static_cast<char>('a' + i % 26));
   return out;
+}
+
+// Whether every character of the text fits the pattern's at the same place: '9' a digit, 'x' a
+// lower-case hexadecimal digit, anything else itself.
+bool shaped(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool fits = pattern[i] == '9'   ? (c >= '0' && c <= '9')
+                : pattern[i] == 'x' ? ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))
+                                    : c == pattern[i];
+    if (!fits) return false;
+  }
+  return true;
 }
 
 // Cuts writes to regular files at `bytes` for as long as it lives; a write beyond fails with
@@ -262,7 +275,6 @@ TEST_F(StoreTest, CommitChecksSizeAndSignatureAndRecordsTheEntry) {
       {"resume", "r.docx", "docx",
        "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
   };
-  const std::regex minute(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2})");
   for (const auto& c : cases) {
     const std::string data = content(c.ext, 9000);
     auto id = upload(c.kind, c.name, data, "备注");
@@ -274,7 +286,7 @@ TEST_F(StoreTest, CommitChecksSizeAndSignatureAndRecordsTheEntry) {
     EXPECT_EQ(e.size, 9000u);
     EXPECT_EQ(e.sha256, sha256_hex(data));
     EXPECT_EQ(e.mime, c.mime);
-    EXPECT_TRUE(std::regex_match(e.added, minute)) << e.added;
+    EXPECT_TRUE(shaped(e.added, "9999-99-99 99:99")) << e.added;
     EXPECT_EQ(e.note, "备注");
     const std::string path = store + "/" + id.value() + "." + c.ext;
     EXPECT_EQ(read_text(path), data);
@@ -589,7 +601,7 @@ TEST_F(StoreTest, IdsAreRandomHex) {
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     std::string id = new_id();
-    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+    EXPECT_TRUE(shaped(id, std::string(32, 'x'))) << id;
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 100u);
