@@ -40,11 +40,11 @@ async function openWorldPage(browser, { scripts = ['fill-attach'], colorScheme =
   return { context, page, hooks, world };
 }
 
-// In the engine's world: time runs 40 times faster for the filler's timers (5 s, 20 s, 6 s), and
-// the card's closed shadow root is kept where the test (and only the test) can find it.
-function prepareWorld() {
+// In the engine's world: time runs `speed` times faster for the filler's timers (5 s, 20 s, 6 s),
+// and the card's closed shadow root is kept where the test (and only the test) can find it.
+function prepareWorld(speed) {
   const realTimeout = window.setTimeout.bind(window);
-  window.setTimeout = (fn, ms = 0, ...args) => realTimeout(fn, ms / 40, ...args);
+  window.setTimeout = (fn, ms = 0, ...args) => realTimeout(fn, ms / speed, ...args);
   const attach = Element.prototype.attachShadow;
   window.__testShadows = [];
   Element.prototype.attachShadow = function (init) {
@@ -136,11 +136,12 @@ describe('attachment filler', () => {
     await server?.close();
   });
 
-  // A page of the form with the filler and the test's aids in its world.
-  async function openForm(path = '/form', options = {}) {
+  // A page of the form with the filler and the test's aids in its world. Where the test answers
+  // the bridge itself, a slower clock leaves it time to, on a busy machine too.
+  async function openForm(path = '/form', { speed = 40, ...options } = {}) {
     const session = await openWorldPage(browser, options);
     await session.page.goto(server.url(path));
-    await session.world.run(prepareWorld);
+    await session.world.run(prepareWorld, speed);
     return session;
   }
 
@@ -263,7 +264,7 @@ describe('attachment filler', () => {
   it('pre-selects by the page\'s language and reports a skip without fetching anything', async () => {
     const cases = [['/form-en', 'r2'], ['/form', 'r1'], ['/form-neutral', 'r3']];
     for (const [path, preset] of cases) {
-      const { context, page, world, hooks } = await openForm(path);
+      const { context, page, world, hooks } = await openForm(path, { speed: 1 });
       const meta = path === '/form-neutral' ? [CV_DOCX, { ...CV_EN, note: '' }, { ...CV_ZH, note: '' }].reverse() : [CV_ZH, CV_EN, CV_DOCX];
       // The real bridge this time: attach-meta is answered the way the desktop answers it.
       const running = world.run(() => window.__zindleAttachFill.run());
@@ -282,7 +283,7 @@ describe('attachment filler', () => {
   });
 
   it('joins the pieces in order, waits while the desktop asks the user, and reports failed reads', async () => {
-    const { context, page, world, hooks } = await openForm();
+    const { context, page, world, hooks } = await openForm('/form', { speed: 10 });
     await world.run((meta) => {
       window.__zindleAttachStub = { meta };
       window.__zindleAttachAutoConfirm = ({ candidates }) => candidates[0].id;
@@ -291,7 +292,7 @@ describe('attachment filler', () => {
     const pieces = [data.slice(0, 30), data.slice(30, 60), data.slice(60)].map(b64);
 
     // Pieces arrive 1, 0, 2, after a notice that the user is being asked, and after longer than
-    // the (sped-up) 20 s a read may otherwise take.
+    // the (ten times sped-up) 20 s a read may otherwise take.
     let running = world.run(() => window.__zindleAttachFill.run());
     let get = await hooks.waitForAction('attach-get');
     assert.equal(get.params.id, 'r1');
@@ -299,7 +300,7 @@ describe('attachment filler', () => {
     assert.match(req, /^att\d+$/);
     const send = (answers) => world.run((list) => list.forEach((a) => window.__zindleAttachData(a)), answers);
     await send([{ asking: true, req }, { b64: pieces[0], seq: 0, req: 'someone-else', last: true }]);
-    await new Promise((r) => setTimeout(r, 800));
+    await new Promise((r) => setTimeout(r, 2500));  // longer than the 2 s the read may take here
     await send([1, 0, 2].map((seq) => ({ b64: pieces[seq], seq, last: seq === 2, name: '简历.pdf', mime: 'application/pdf', req })));
     let result = await running;
     assert.equal(result.items[1].state, '已填');
@@ -311,7 +312,7 @@ describe('attachment filler', () => {
 
     // A refusal, or an inactive tab, ends the slot as uncertain with the desktop's message.
     await page.reload();
-    await world.run(prepareWorld);
+    await world.run(prepareWorld, 10);
     await world.run((meta) => {
       window.__zindleAttachStub = { meta };
       window.__zindleAttachAutoConfirm = ({ candidates }) => candidates[0].id;
@@ -339,7 +340,7 @@ describe('attachment filler', () => {
     assert.deepEqual(hooks.actions(), [], 'no attach-meta');
 
     await page.goto(server.url('/form'));
-    await world.run(prepareWorld);
+    await world.run(prepareWorld, 40);
     await page.evaluate(() => {
       for (const id of ['photo', 'cv']) {
         const t = new DataTransfer();
