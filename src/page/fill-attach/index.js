@@ -23,5 +23,4 @@ function install() {
 install();
 
 // Loaded as a CommonJS module (tests of the pure parts), it exports them there as well.
-// eslint-disable-next-line no-undef
 if (typeof module !== 'undefined' && module && module.exports) Object.assign(module.exports, PURE);

@@ -449,10 +449,10 @@ describe('attachment filler', () => {
     const { context, page, world } = await openWorldPage(browser, { scripts: ['fill-bundle'] });
     await page.goto(server.url('/form'));
     const kept = await world.run((source) => {
-      const before = window.__zindleAttachFill;
-      // eslint-disable-next-line no-eval
+      const before = [window.__zindleAttachFill, window.__zindleAttachMeta, window.__zindleAttachData];
       (0, eval)(source);
-      return before === window.__zindleAttachFill && typeof window.__zindleAttachData === 'function';
+      const after = [window.__zindleAttachFill, window.__zindleAttachMeta, window.__zindleAttachData];
+      return before.every((v, i) => Boolean(v) && v === after[i]);
     }, readPageScript('fill-attach'));
     assert.equal(kept, true);
     await context.close();
