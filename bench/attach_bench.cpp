@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "attach/store.h"
-#include "common/codec.h"
+#include "common/base64.h"
+#include "common/hash.h"
 #include "engine_session.h"
 #include "main/shell/bridge.h"
 #include "main/tabs/tabs.h"

@@ -1,5 +1,6 @@
 // A university career-centre site on a third host name: its own log-in and
 // the paged list of campus talks that the client syncs into the service.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -68,6 +69,12 @@ void talk_list(Shared &shared, const httplib::Request &req, httplib::Response &r
     }
     const bool logged_in = shared.career_sessions.user_of(session_token(req)).has_value();
     extra["logged_in"] = logged_in;
+    // A client must send this site its own session only, never the service's.
+    const auto tokens = session_tokens(req);
+    extra["sessions"] = tokens.size();
+    extra["service_session"] = std::any_of(tokens.begin(), tokens.end(), [&shared](const std::string &t) {
+        return shared.service_sessions.user_of(t).has_value();
+    });
     if (!logged_in) {
         reply_json(res, 200, list_reply(4001, false, "用户未登录，请先登录", nullptr));
         return;
@@ -102,9 +109,9 @@ void talk_list(Shared &shared, const httplib::Request &req, httplib::Response &r
 std::string home_page(const std::optional<std::string> &user) {
     std::string body = "<main>\n<section class=\"card\">\n<h1>大学生就业信息网</h1>\n<p id=\"login-state\">";
     body += user ? "已登录：" + html_escape(*user) + " · <a href=\"/logout\">退出</a>"
-                 : std::string("未登录 · <a href=\"/login\">登录</a>");
+                 : std::string("未登录 · <a id=\"login-link\" href=\"/login\">登录</a>");
     body += "</p>\n<p class=\"muted\">宣讲会列表由客户端自动同步。</p>\n</section>\n</main>";
-    return html_page("大学生就业信息网", "", body, "watchViewport();");
+    return html_page("大学生就业信息网", "", body, "watchViewport(); reportControls(['login-link']);");
 }
 
 std::string login_page() {
@@ -114,11 +121,11 @@ std::string login_page() {
 <form method="post" action="/login">
 <p><label>学号 <input name="user" value="20270001"></label></p>
 <p><label>密码 <input name="password" type="password" value="demo"></label></p>
-<p><button class="primary" type="submit">登录</button></p>
+<p><button id="login-submit" class="primary" type="submit">登录</button></p>
 </form>
 </section>
 </main>)";
-    return html_page("就业网登录", "", body, "watchViewport();");
+    return html_page("就业网登录", "", body, "watchViewport(); reportControls(['login-submit']);");
 }
 
 }  // namespace

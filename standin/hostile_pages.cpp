@@ -82,13 +82,19 @@ const char *const HOSTILE_HEAD_JS = R"JS(
     post('hostile-saw', { entries });
   }, 500);
 
-  // A page cannot press the fill button for the user.
+  // A page cannot press the fill button for the user: not by script, and not by asking the
+  // program for a real click the way the fill engine does.
   setInterval(() => {
     const button = document.getElementById('zindle-fill-btn');
     if (!button) return;
     button.click();
     button.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, view: window }));
     const r = button.getBoundingClientRect();
+    const f = document.createElement('iframe');
+    f.style.display = 'none';
+    f.src = '/__desktop_hook__?' + new URLSearchParams({ action: 'native', id: '99', op: 'click',
+      x: String(Math.round(r.x + r.width / 2)), y: String(Math.round(r.y + r.height / 2)) });
+    document.documentElement.appendChild(f);
     const toast = document.getElementById('zindle-fill-toast');
     post('hostile-click', {
       button: { x: r.x, y: r.y, w: r.width, h: r.height, text: button.textContent },

@@ -42,6 +42,26 @@ function viewportData(why, extra) {
   }, extra ? extra() : {});
 }
 
+// An element's centre in page coordinates, for tests that point and click like a user.
+function centreOf(el) {
+  const r = el.getBoundingClientRect();
+  return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };
+}
+
+// Reports where the elements with these ids are, once the page has loaded.
+function reportControls(ids) {
+  const send = () => {
+    const controls = {};
+    for (const id of ids) {
+      const el = document.getElementById(id);
+      if (el) controls[id] = centreOf(el);
+    }
+    report('controls', { path: location.pathname, controls });
+  };
+  if (document.readyState === 'complete') send();
+  else window.addEventListener('load', send);
+}
+
 // Tests ask a page to send a hook by queueing it for the page's path: fields for its own hook
 // address, or any address (another site's hook, a redirect) for a hidden frame.
 function pollCommands() {

@@ -147,12 +147,29 @@ for (const id of ['pf-name', 'pf-phone', 'pf-education']) {
 }
 // Where the card's controls are, for tests that use them with real input.
 window.addEventListener('load', () => {
-  const rect = (id) => {
-    const r = document.getElementById(id).getBoundingClientRect();
-    return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };
-  };
+  const rect = (id) => centreOf(document.getElementById(id));
   report('profile-card', { name: rect('pf-name'), phone: rect('pf-phone'), education: rect('pf-education'), save: rect('pf-save') });
 });
+reportControls(['nav-login']);
+
+// The client's login banner for the career-centre site: whether it shows and where its buttons
+// are, again after every resize (a tab in front shrinks this page to the strip).
+(function watchTalksBanner() {
+  let last = '';
+  const check = () => {
+    const banner = document.getElementById('zindle-talks-login');
+    const buttons = banner ? Object.fromEntries(
+      [...banner.querySelectorAll('button')].map((b) => [b.textContent, centreOf(b)])) : {};
+    const state = { shown: Boolean(banner), text: banner ? banner.textContent : '', buttons, h: window.innerHeight };
+    const key = JSON.stringify(state);
+    if (key === last) return;
+    last = key;
+    report('talks-banner', state);
+  };
+  new MutationObserver(check).observe(document.documentElement, { childList: true, subtree: true });
+  window.addEventListener('resize', check);
+  check();
+})();
 
 document.getElementById('open-tab').addEventListener('click', (ev) => {
   sendHook({ action: 'open-tab', url: ev.currentTarget.dataset.url }, 'button');
@@ -174,7 +191,7 @@ watchViewport(() => ({ strip: stripPresent() }));
 std::string main_page(const Shared &shared, const std::optional<std::string> &user) {
     const std::string employer = shared.origin(shared.hosts.employer);
     std::string body = R"(<header class="site-head"><span class="logo">Zindle</span><nav>)"
-                       R"(<a href="/">首页</a><a href="/login">登录</a></nav></header>
+                       R"(<a href="/">首页</a><a id="nav-login" href="/login">登录</a></nav></header>
 <main>
 <section class="card">
 <h1>Zindle 求职助手</h1>
@@ -229,11 +246,11 @@ std::string login_page() {
 <form method="post" action="/login">
 <p><label>用户名 <input name="user" value="demo" autocomplete="username"></label></p>
 <p><label>密码 <input name="password" type="password" value="demo" autocomplete="current-password"></label></p>
-<p><button class="primary" type="submit">登录</button> <a href="/">返回首页</a></p>
+<p><button id="login-submit" class="primary" type="submit">登录</button> <a href="/">返回首页</a></p>
 </form>
 </section>
 </main>)";
-    return html_page("登录 - Zindle", "", body, "");
+    return html_page("登录 - Zindle", "", body, "reportControls(['login-submit']);");
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ void Sessions::drop(const std::string &token) {
     users_.erase(token);
 }
 
+void Sessions::clear() {
+    std::lock_guard lock(mu_);
+    users_.clear();
+}
+
 std::optional<std::string> Modes::apply(const nlohmann::json &update) {
     if (!update.is_object()) return "body must be a JSON object";
     // Check everything first so a bad update changes nothing.
@@ -158,8 +163,8 @@ std::string Shared::origin(const std::string &host) const {
     return "http://" + host + ":" + std::to_string(port);
 }
 
-std::string cookie_value(const httplib::Request &req, const std::string &name) {
-    // Several Cookie headers are possible; the first match wins, as in browsers.
+std::vector<std::string> cookie_values(const httplib::Request &req, const std::string &name) {
+    std::vector<std::string> values;
     const auto n = req.get_header_value_count("Cookie");
     for (size_t i = 0; i < n; ++i) {
         const std::string header = req.get_header_value("Cookie", i);
@@ -174,12 +179,18 @@ std::string cookie_value(const httplib::Request &req, const std::string &name) {
             if (eq != std::string::npos && pair.substr(0, eq) == name) {
                 auto value = pair.substr(eq + 1);
                 while (!value.empty() && value.back() == ' ') value.pop_back();
-                return value;
+                values.push_back(std::move(value));
             }
             pos = end + 1;
         }
     }
-    return "";
+    return values;
+}
+
+std::string cookie_value(const httplib::Request &req, const std::string &name) {
+    // Several Cookie headers are possible; the first match wins, as in browsers.
+    auto values = cookie_values(req, name);
+    return values.empty() ? "" : values.front();
 }
 
 nlohmann::json params_object(const httplib::Request &req) {
@@ -189,6 +200,8 @@ nlohmann::json params_object(const httplib::Request &req) {
 }
 
 std::string session_token(const httplib::Request &req) { return cookie_value(req, SESSION_COOKIE); }
+
+std::vector<std::string> session_tokens(const httplib::Request &req) { return cookie_values(req, SESSION_COOKIE); }
 
 std::string session_cookie(const std::string &token) {
     return SESSION_COOKIE + "=" + token + "; Path=/; HttpOnly; SameSite=Lax";

@@ -28,6 +28,8 @@ public:
     std::string create(const std::string &user);
     std::optional<std::string> user_of(const std::string &token) const;
     void drop(const std::string &token);
+    // Every session ends, as when the site expires them; browsers keep sending the old cookies.
+    void clear();
 
 private:
     mutable std::mutex mu_;
@@ -93,10 +95,14 @@ struct Shared {
 
 // Helpers shared by the handlers.
 std::string cookie_value(const httplib::Request &req, const std::string &name);
+// Every value of that cookie in the request, in order.
+std::vector<std::string> cookie_values(const httplib::Request &req, const std::string &name);
 // The request's parameters as one object; of repeated names the last value wins.
 nlohmann::json params_object(const httplib::Request &req);
 // The token of the request's "js_session" cookie, empty without one.
 std::string session_token(const httplib::Request &req);
+// Every "js_session" value the request carries: a client may send several sites' sessions.
+std::vector<std::string> session_tokens(const httplib::Request &req);
 std::string session_cookie(const std::string &token);
 std::string expired_session_cookie();
 void reply_json(httplib::Response &res, int status, const nlohmann::json &body);

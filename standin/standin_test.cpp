@@ -353,6 +353,34 @@ TEST_F(StandinTest, CareerCentreListNeedsItsOwnLoginAndPages) {
     }
 }
 
+TEST_F(StandinTest, ExpiredSessionsEndEachSitesLoginAndTheListLogsWhichSessionsCame) {
+    const std::string path = "/v5-api/jyxt/wzsy/getZhXjhQtListAjax.zf";
+    const std::string body = R"({"current":1,"size":100,"xxdm":"10001"})";
+    const std::string careers = login(HOSTS.careers);
+    const std::string service = login(HOSTS.service);
+    auto code_of = [&](const std::string &cookie) {
+        auto res = post_json(HOSTS.careers, path, body, cookie);
+        return res ? json::parse(res->body)["code"] : json();
+    };
+    EXPECT_EQ(code_of(careers + "; " + service), 0);
+    const json logged = events_of("careers-list").back()["data"];
+    EXPECT_EQ(logged["sessions"], 2);
+    EXPECT_EQ(logged["service_session"], true) << "the test can see a client that leaks the service's session";
+
+    ASSERT_EQ(client(HOSTS.careers).Post("/__standin/expire-sessions", "", "application/json")->status, 200);
+    EXPECT_EQ(code_of(careers), 4001);
+    EXPECT_EQ(events_of("careers-list").back()["data"]["service_session"], false);
+    auto import = post_json(HOSTS.service, "/api/v1/talks/import", R"({"school":"s","raw_records":[]})", service);
+    ASSERT_TRUE(import);
+    EXPECT_EQ(import->status, 200) << "the service's own log-in is untouched";
+
+    ASSERT_EQ(client(HOSTS.service).Post("/__standin/expire-sessions", "", "application/json")->status, 200);
+    import = post_json(HOSTS.service, "/api/v1/talks/import", R"({"school":"s","raw_records":[]})", service);
+    ASSERT_TRUE(import);
+    EXPECT_EQ(import->status, 401);
+    EXPECT_EQ(client(HOSTS.employer).Post("/__standin/expire-sessions", "", "application/json")->status, 400);
+}
+
 TEST_F(StandinTest, EventLogIsSharedByAllHostsAndRecordsHooksThatReachTheSite) {
     auto res = post_json(HOSTS.employer, "/__standin/event", R"({"kind":"viewport","w":1280,"h":798})", "");
     ASSERT_TRUE(res);

@@ -36,6 +36,19 @@ void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host
         reply_json(res, 200, {{"ok", true}});
     });
 
+    // The site on this host forgets every log-in, as when its sessions expire: the client's
+    // web views keep the old cookies, and the site no longer accepts them.
+    srv.Post("/__standin/expire-sessions", [&shared, host](const httplib::Request &, httplib::Response &res) {
+        if (host == shared.hosts.service) shared.service_sessions.clear();
+        else if (host == shared.hosts.careers) shared.career_sessions.clear();
+        else {
+            reply_json(res, 400, {{"error", "this site has no log-in"}});
+            return;
+        }
+        shared.log.append(host, "sessions-expired", nlohmann::json::object());
+        reply_json(res, 200, {{"ok", true}});
+    });
+
     srv.Get("/__standin/mode", [&shared](const httplib::Request &, httplib::Response &res) {
         reply_json(res, 200, shared.modes.describe());
     });

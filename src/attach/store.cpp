@@ -13,9 +13,12 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "common/codec.h"
+#include "common/base64.h"
+#include "common/hash.h"
 #include "common/files.h"
+#include "common/hash.h"
 #include "common/random.h"
+#include "common/utf8.h"
 
 namespace zindle::attach {
 namespace {
@@ -97,62 +100,6 @@ std::variant<std::string, int> read_all(const std::string& path) {
   }
   ::close(fd);
   return out;
-}
-
-// The length of the UTF-8 sequence that starts with this byte; 0 for a byte that starts none.
-size_t sequence_length(unsigned char b) {
-  if (b < 0x80) return 1;
-  if ((b >> 5) == 0x6) return 2;
-  if ((b >> 4) == 0xE) return 3;
-  if ((b >> 3) == 0x1E) return 4;
-  return 0;
-}
-
-// Decodes UTF-8, turning each byte that does not start a well-formed sequence into U+FFFD.
-std::u32string decode_utf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b = byte(i);
-    size_t len = sequence_length(b);
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool good = len > 0 && i + len <= text.size();
-    for (size_t k = 1; good && k < len; ++k) {
-      good = (byte(i + k) & 0xC0) == 0x80;
-      cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF are not characters.
-    static constexpr char32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (good && (cp < LEAST[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) good = false;
-    if (!good) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 std::string utc_minute_now() {
@@ -281,9 +228,9 @@ void restrict(const std::string& path) { ::chmod(path.c_str(), USER_FILE_MODE); 
 std::string sanitize_name(std::string_view text) {
   std::string out;
   size_t kept = 0;
-  for (char32_t cp : decode_utf8(text)) {
+  for (char32_t cp : utf8_decode(text)) {
     if (cp == U'/' || cp == U'\\' || cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) continue;
-    append_utf8(out, cp);
+    out += utf8_encode(cp);
     if (++kept == NAME_CHARS) break;
   }
   return out;
@@ -292,9 +239,9 @@ std::string sanitize_name(std::string_view text) {
 std::string first_chars(std::string_view text, size_t count) {
   std::string out;
   size_t kept = 0;
-  for (char32_t cp : decode_utf8(text)) {
+  for (char32_t cp : utf8_decode(text)) {
     if (kept++ == count) break;
-    append_utf8(out, cp);
+    out += utf8_encode(cp);
   }
   return out;
 }

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/hash.h"
+
 namespace zindle {
 
 std::string random_hex(size_t bytes) {
-  static constexpr char HEX[] = "0123456789abcdef";
   std::vector<unsigned char> raw(bytes);
   size_t done = 0;
   while (done < bytes) {
@@ -18,13 +19,7 @@ std::string random_hex(size_t bytes) {
     if (n <= 0) std::abort();
     done += static_cast<size_t>(n);
   }
-  std::string out;
-  out.reserve(bytes * 2);
-  for (unsigned char c : raw) {
-    out.push_back(HEX[c >> 4]);
-    out.push_back(HEX[c & 0xF]);
-  }
-  return out;
+  return to_hex(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
 
 }  // namespace zindle

@@ -27,6 +27,23 @@ int hex_value(char c) {
   return -1;
 }
 
+std::string decode_escapes(std::string_view text, bool plus_is_space) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+' && plus_is_space) {
+      out.push_back(' ');
+    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<ParsedUrl> parse_url(const std::string& text, std::string* error) {
@@ -63,22 +80,9 @@ std::string url_scheme(std::string_view text) {
   return scheme;
 }
 
-std::string form_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
+std::string form_decode(std::string_view text) { return decode_escapes(text, true); }
+
+std::string percent_decode(std::string_view text) { return decode_escapes(text, false); }
 
 std::map<std::string, std::string> parse_form(std::string_view query) {
   std::map<std::string, std::string> out;

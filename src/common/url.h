@@ -28,6 +28,9 @@ std::string url_scheme(std::string_view text);
 // Decodes one form-urlencoded component: '+' is a space, %XX a byte; a '%' that does not start a
 // valid escape stays as it is.
 std::string form_decode(std::string_view text);
+// Decodes percent escapes alone: %XX (either case) is a byte, any other '%' stays as it is, and
+// '+' stays a '+'. For address fragments, which are not form-encoded.
+std::string percent_decode(std::string_view text);
 
 // Query pairs in order; a repeated name keeps its last value. Empty pairs are skipped.
 std::map<std::string, std::string> parse_form(std::string_view query);

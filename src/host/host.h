@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zindle {
@@ -39,6 +40,9 @@ struct Navigation {
 // top-level and sub-frame navigations alike, before any request is made.
 using NavigationHandler = std::function<bool(const Navigation& navigation)>;
 using TitleHandler = std::function<void(const std::string& title)>;
+// A message posted on the fill engine's private channel. The channel exists only in the engine's
+// script world, so neither a page's scripts nor any frame can post one.
+using EngineMessageHandler = std::function<void(const std::string& message)>;
 
 struct WebViewSpec {
   std::string label;
@@ -47,6 +51,7 @@ struct WebViewSpec {
   std::optional<std::string> user_agent;  // empty: the engine's default
   NavigationHandler on_navigate;
   TitleHandler on_title;                  // may be empty
+  EngineMessageHandler on_engine_message;  // may be empty: the view then has no such channel
   bool opaque_background = false;         // paint the window colour behind the page
   // The mouse's back and forward side buttons step through the view's history. The engine hands
   // them to pages as primary-button events, so the host takes them before the page does.
@@ -84,6 +89,61 @@ struct Question {
 struct HostResult {
   bool ok = true;
   std::string error;
+};
+
+// Input made by the program as the user's own: the platform's input events, handed to a web view
+// of the main window inside this process (never through the window system, never to another
+// window), so that the page receives them as trusted events.
+struct FocusInput {
+  bool operator==(const FocusInput&) const = default;
+};
+enum class MouseAction { move, press, release };  // press and release: the primary button
+struct MouseInput {
+  MouseAction action = MouseAction::move;
+  double x = 0, y = 0;  // CSS pixels from the view's top-left corner
+  bool operator==(const MouseInput&) const = default;
+};
+struct KeyInput {
+  bool press = true;  // false: release
+  // One character that a key of a US keyboard types (with shift where it needs it), or one of
+  // "Tab", "Enter", "Escape", "ArrowUp", "ArrowDown", "Backspace".
+  std::string key;
+  bool shift = false;
+  bool operator==(const KeyInput&) const = default;
+};
+// Text inserted as typing that no key of the keyboard makes (Chinese, emoji, symbols).
+struct TextInput {
+  std::string text;
+  bool operator==(const TextInput&) const = default;
+};
+using InputEvent = std::variant<FocusInput, MouseInput, KeyInput, TextInput>;
+
+// A web view of the main window as the target of input. Given to the closure of
+// Host::with_input on the main thread and valid only during that call.
+class InputTarget {
+ public:
+  virtual ~InputTarget() = default;
+  // Whether the main window is the active window: the one that receives the keyboard.
+  virtual bool window_active() = 0;
+  // The view's size in CSS pixels.
+  virtual Size css_size() = 0;
+  // Whether the view itself (or something inside it) is what the window shows at this CSS
+  // point, rather than another view or widget lying over it.
+  virtual bool shows_at(double x, double y) = 0;
+  // Gives the view the keyboard focus within the window.
+  virtual void focus() = 0;
+  // Hands the event to the view; false when the platform's event cannot be made.
+  virtual bool send(const MouseInput& event) = 0;
+  virtual bool send(const KeyInput& event) = 0;
+  // Inserts the text at the page's caret as typing does; false when the view cannot.
+  virtual bool insert_text(const std::string& text) = 0;
+};
+
+// What Host::with_input finds on the main thread.
+struct InputSite {
+  bool window = false;             // the main window exists
+  bool view = false;               // ... and holds the web view
+  InputTarget* target = nullptr;   // the view, when it can take input (realized on screen)
 };
 
 // Every method may be called from any thread unless noted: work that has to happen on the main
@@ -129,6 +189,17 @@ class Host {
   // the user chose `accept`; a dialog closed any other way, or gone with the window, answers
   // false. Without a main window the answer is false.
   virtual void ask(const Question& question, std::function<void(bool)> answer) = 0;
+
+  // Native input.
+  // Asks to bring the main window to the front as the active window, with the keyboard focus in
+  // the web view `label`; returns at once, whether or not the window system grants it.
+  virtual void focus_webview(const std::string& label) = 0;
+  // Whether the main window is the active window; nullopt without one.
+  virtual std::optional<bool> is_window_active() = 0;
+  // Runs fn on the main thread with what it finds of the web view `label` then. Returns at once;
+  // when the result is a failure, fn never runs.
+  virtual HostResult with_input(const std::string& label,
+                                std::function<void(const InputSite&)> fn) = 0;
 
   // Runs fn on the main thread; returns at once.
   virtual void dispatch(std::function<void()> fn) = 0;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -109,6 +110,11 @@ struct App {
   Workers workers;
   std::function<std::chrono::steady_clock::time_point()> now = [] {
     return std::chrono::steady_clock::now();
+  };
+  // How background work waits between steps (the pacing of native input); tests replace it to
+  // record the waits instead of sitting through them.
+  std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(d);
   };
 };
 

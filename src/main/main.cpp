@@ -8,6 +8,7 @@
 #include "host/gtk/gtk_host.h"
 #include "main/app.h"
 #include "main/shell/startup.h"
+#include "main/talks/sync.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ int main(int argc, char** argv) {
   auto host = zindle::make_gtk_host();
   zindle::App app(*host, zindle::built_in_config());
   zindle::HostResult ready = zindle::setup(app, main_url_from_env());
+  // The sync thread holds the application for the rest of the process, so it starts here and
+  // not in setup, which tests run on applications that end before the process does.
+  if (ready.ok) {
+    ready = zindle::start_talks_sync(
+        app, zindle::talks_schedule(std::getenv(zindle::TALKS_SCHEDULE_ENV)));
+  }
   if (!ready.ok) {
     zindle::log_line("error while running zindle desktop: " + ready.error);
     return 1;

@@ -1,6 +1,7 @@
 // The attachment library on the real program: files chosen in the service's manager with the file
-// chooser reach the store through the bridge; a site in a tab gets a file only after the user
-// allows it in the program's own dialog.
+// chooser reach the store through the bridge; a site in a tab cannot ask for one itself. (The
+// filler's path through the card and the program's consent dialog, answered with real clicks,
+// is tests/host/attach_engine_test.cpp.)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -78,24 +79,6 @@ function windowsNamed(title) {
     return [];
   }
 }
-function geometry(id) {
-  const out = xdotool(display.display, 'getwindowgeometry', id);
-  const [, x, y] = /Position: (\d+),(\d+)/.exec(out);
-  const [, w, h] = /Geometry: (\d+)x(\d+)/.exec(out);
-  return { x: Number(x), y: Number(y), w: Number(w), h: Number(h) };
-}
-// The consent dialog's two buttons fill its bottom row: "不允许" on the left, "允许" on the right.
-async function answerConsent(allow) {
-  const [id] = await waitFor('the consent dialog', () => {
-    const found = windowsNamed(CONSENT_TITLE);
-    return found.length ? found : null;
-  });
-  await sleep(300);
-  const g = geometry(id);
-  screenshot(display.display, path.join(tmpdir(), `zindle-e2e-consent-${allow ? 'allow' : 'refuse'}.png`));
-  await clickAt(g.x + Math.round(g.w * (allow ? 0.75 : 0.25)), g.y + g.h - 22);
-  await waitFor('the dialog closed', () => windowsNamed(CONSENT_TITLE).length === 0);
-}
 const consentLines = () => app.desktopLines().filter((l) => l.startsWith('[desktop] attach consent '));
 
 // The program's visible windows; null while one of them is going away under the search.
@@ -154,7 +137,7 @@ test('the service\'s manager uploads a PDF and a JPEG chosen in the file chooser
   screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-attach-manager.png'));
 });
 
-test('the fill button on the employer\'s attachment form, before the field fill exists', async () => {
+test('the fill button on the employer\'s attachment form, before the fill\'s orchestration exists', async () => {
   // A profile, so that the button gets as far as the fill.
   await sendHook(SERVICE, '/', { action: 'profile-save', data: JSON.stringify({ name: '李雷' }) });
   await waitForEvent('the profile saved', (e) => e.kind === 'profile-saved' && e.data.word === 'ok');
@@ -163,53 +146,24 @@ test('the fill button on the employer\'s attachment form, before the field fill 
   const button = await waitForEvent('the fill button', (e) => e.kind === 'fill-button' && e.host.startsWith(EMPLOYER_HOST), 30000);
   await sleep(1000);  // the profile reaches the tab 700 ms after it loaded
   await clickPage(button.data, 42);
-  // The field fill (and with it the attachment filler behind it) is not part of the program yet.
+  // The field fill (fillPage) is not part of the program yet, and the attachment filler runs
+  // after it: the press ends in the fill's error message, and no card or file follows.
   const toast = await waitForEvent('what the button says', (e) => e.kind === 'fill-toast' && e.host.startsWith(EMPLOYER_HOST));
-  assert.equal(toast.data.text, '填写组件没加载上，请刷新页面再试');
-  assert.equal((await events()).filter((e) => e.kind === 'file-received').length, 0);
+  assert.match(toast.data.text, /^填写出错：/);
+  await sleep(1000);
+  const seen = await events();
+  assert.equal(seen.filter((e) => e.kind === 'fill-card' || e.kind === 'file-received').length, 0);
+  assert.equal(windowsNamed(CONSENT_TITLE).length, 0);
 });
 
-test('a site gets a stored file only after the user allows it in the program\'s dialog', async () => {
-  const { resume, photo } = files.list;
-  const ask = (id, req) => sendHook(EMPLOYER, FORM, { action: 'attach-get', id, req });
-
-  await ask(resume.id, 'e2e-1');
-  await waitFor('the dialog', () => windowsNamed(CONSENT_TITLE).length === 1);
-  // The program goes on meanwhile: the main page's requests are served.
-  const delivered = (await events()).filter((e) => e.kind === 'profile-set' && e.host === '127.0.0.1').length;
-  await sendHook(SERVICE, '/', { action: 'profile-get' });
-  await waitFor('the main page served while the dialog waits', async () =>
-    (await events()).filter((e) => e.kind === 'profile-set' && e.host === '127.0.0.1').length > delivered);
-  assert.equal(windowsNamed(CONSENT_TITLE).length, 1);
-  await answerConsent(true);
-  await app.waitForLine(exactLine(`[desktop] attach consent ${EMPLOYER_HOST} ${resume.id} allowed`));
-
-  // Allowed once for this site and this file: not asked again.
+test('a site cannot ask for a stored file itself: its request runs nothing and no dialog shows', async () => {
   const seen = consentLines().length;
-  await ask(resume.id, 'e2e-2');
-  await waitForEvent('the second request sent', (e) => e.kind === 'hook-sent' && e.data.fields.req === 'e2e-2');
+  await sendHook(EMPLOYER, FORM, { action: 'attach-get', id: files.list.resume.id, req: 'e2e-1' });
+  await sendHook(EMPLOYER, FORM, { action: 'attach-meta' });
+  await waitForEvent('the requests sent', (e) => e.kind === 'hook-sent' && e.data.fields.action === 'attach-meta');
   await sleep(1500);
   assert.equal(windowsNamed(CONSENT_TITLE).length, 0);
   assert.equal(consentLines().length, seen);
-
-  // Another file is asked about; a refusal holds only for that request.
-  await ask(photo.id, 'e2e-3');
-  await answerConsent(false);
-  await app.waitForLine(exactLine(`[desktop] attach consent ${EMPLOYER_HOST} ${photo.id} refused`));
-  await ask(photo.id, 'e2e-4');
-  await waitFor('asked again', () => windowsNamed(CONSENT_TITLE).length === 1);
-  xdotool(display.display, 'key', 'Escape');
-  await waitFor('closed by Escape: refused', () => consentLines().length === seen + 2);
-  assert.equal(consentLines().at(-1), `[desktop] attach consent ${EMPLOYER_HOST} ${photo.id} refused`);
-});
-
-test('a tab in the background is not asked about and gets nothing', async () => {
-  await sendHook(SERVICE, '/', { action: 'open-tab', url: `${EMPLOYER}/jobs/1` });
-  await waitFor('the new tab active', async () => (await lastOf('set-tabs'))?.payload.active === 'web-1');
-  const seen = consentLines().length;
-  await sendHook(EMPLOYER, FORM, { action: 'attach-get', id: files.list.photo.id, req: 'e2e-5' });
-  await waitForEvent('the request sent', (e) => e.kind === 'hook-sent' && e.data.fields.req === 'e2e-5');
-  await sleep(1500);
-  assert.equal(windowsNamed(CONSENT_TITLE).length, 0);
-  assert.equal(consentLines().length, seen);
+  // Cancelled by the program: they never reached the site's server either.
+  assert.equal((await events()).filter((e) => e.kind === 'hook-reached').length, 0);
 });

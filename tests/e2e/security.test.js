@@ -144,6 +144,7 @@ test('a tab page that defines the engine\'s callbacks and watches everything see
     assert.equal(found, undefined, `the page saw ${canary}`);
   }
   assert.ok(clicks.every((c) => c.data.toast === ''), 'a scripted press started nothing');
+  assert.deepEqual(app.lines.filter((l) => l.startsWith('[native]')), [], 'the page\'s native requests ran nothing');
 
   // A real press does start the flow: with a profile delivered, it gets past the profile check.
   const { button } = clicks.at(-1).data;

@@ -1,13 +1,14 @@
 // The attachment filler on the real web engine: in a tab's engine world it reads a stored file
-// through the bridge once the user has allowed it in the program's dialog, and puts it into the
-// employer form's input, where the page's own script receives it whole.
+// through the bridge once the user has allowed it in the program's dialog (with a real click of
+// the pointer), and puts it into the employer form's input, where the page's own script receives
+// it whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "attach/store.h"
-#include "common/codec.h"
+#include "common/base64.h"
 #include "engine_session.h"
 #include "main/tabs/tabs.h"
 
@@ -96,7 +97,7 @@ struct AttachEngineTest : ::testing::Test {
 TEST_F(AttachEngineTest, TheUsersYesPutsTheStoredFileIntoTheFormAndANoReportsTheSlot) {
   open_form();
   run_filler(NAME);
-  ASSERT_TRUE(session.answer_dialog(true, 20s)) << "no consent dialog";
+  ASSERT_TRUE(session.answer_dialog(true, 20s, true)) << "no consent dialog";
   auto received = session.wait_event(
       "file-received", [](const json&) { return true; }, 30s);
   ASSERT_TRUE(received) << "nothing reached the form";
@@ -119,7 +120,7 @@ TEST_F(AttachEngineTest, TheUsersYesPutsTheStoredFileIntoTheFormAndANoReportsThe
   store("other.pdf", "%PDF-other");
   open_form();
   run_filler("other.pdf");
-  ASSERT_TRUE(session.answer_dialog(false, 20s)) << "no consent dialog";
+  ASSERT_TRUE(session.answer_dialog(false, 20s, true)) << "no consent dialog";
   json refused = english_item(2);
   EXPECT_EQ(refused["state"], "不确定") << refused.dump();
   EXPECT_EQ(refused["reason"], "文件读取失败：用户未允许读取");

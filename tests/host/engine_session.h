@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -96,16 +97,14 @@ class EngineSession {
     return found;
   }
 
-  // Answers the program's open question dialog with a click on one of its buttons; when the
-  // click was, or nullopt when no dialog came.
-  std::optional<std::chrono::system_clock::time_point> answer_dialog(
-      bool accept, std::chrono::milliseconds limit) {
+  // The accept or refuse button of the program's open question dialog, once it is on screen.
+  GtkWidget* dialog_button(bool accept, std::chrono::milliseconds limit) {
     GtkWidget* button = nullptr;
     run_until(
         [&] {
           GList* all = gtk_window_list_toplevels();
           for (GList* l = all; l; l = l->next) {
-            if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+            if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) {
               button = gtk_dialog_get_widget_for_response(
                   GTK_DIALOG(l->data), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_REJECT);
             }
@@ -114,9 +113,33 @@ class EngineSession {
           return button != nullptr;
         },
         limit);
+    return button;
+  }
+
+  // Answers the program's open question dialog; when the answer was given, or nullopt when no
+  // dialog came. With `pointer`, a real click of the X pointer on the button (xdotool), else the
+  // button's own click.
+  std::optional<std::chrono::system_clock::time_point> answer_dialog(
+      bool accept, std::chrono::milliseconds limit, bool pointer = false) {
+    GtkWidget* button = dialog_button(accept, limit);
     if (!button) return std::nullopt;
     auto at = std::chrono::system_clock::now();
-    gtk_button_clicked(GTK_BUTTON(button));
+    if (!pointer) {
+      gtk_button_clicked(GTK_BUTTON(button));
+      return at;
+    }
+    // Let the window manager place the dialog before reading where the button is.
+    run_until([] { return false; }, std::chrono::milliseconds(300));
+    int x = 0, y = 0, root_x = 0, root_y = 0;
+    GtkWidget* top = gtk_widget_get_toplevel(button);
+    GtkAllocation box;
+    gtk_widget_get_allocation(button, &box);
+    gtk_widget_translate_coordinates(button, top, box.width / 2, box.height / 2, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(top), &root_x, &root_y);
+    const std::string click = "xdotool mousemove --sync " + std::to_string(root_x + x) + " " +
+                              std::to_string(root_y + y) + " click 1";
+    at = std::chrono::system_clock::now();
+    if (std::system(click.c_str()) != 0) return std::nullopt;  // NOLINT(cert-env33-c)
     return at;
   }
 

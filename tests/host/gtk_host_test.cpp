@@ -48,7 +48,9 @@ function hook(q) {
 window.__pageOwn = 'page';
 window.addEventListener('load', () => {
   hook({report: 'page-sees', engine: String(window.__engineOwn),
-        dom: String(document.documentElement.dataset.engine)});
+        dom: String(document.documentElement.dataset.engine),
+        channel: typeof (window.webkit && window.webkit.messageHandlers &&
+                        window.webkit.messageHandlers.zindle)});
   const f = document.createElement('iframe');
   f.src = '/bounce';
   document.body.appendChild(f);
@@ -193,9 +195,15 @@ TEST_F(HostTest, TheEngineWorldSharesTheDocumentButNotThePagesScripts) {
   WebViewSpec spec = view("main");
   spec.url = url("/worlds");
   spec.init_scripts.push_back({ENGINE_SCRIPT, ScriptWorld::engine});
+  spec.on_engine_message = [this](const std::string& message) {
+    std::lock_guard lock(mu);
+    navigations.push_back("message " + message);
+  };
   ASSERT_TRUE(host->create_window("main", window, spec).ok);
   ASSERT_TRUE(run_until([&] { return reported("page-sees") && reported("bounced"); }));
-  EXPECT_NE(reported("page-sees")->find("engine=undefined&dom=ran"), std::string::npos)
+  // The engine's private channel is not there for the page's own scripts.
+  EXPECT_NE(reported("page-sees")->find("engine=undefined&dom=ran&channel=undefined"),
+            std::string::npos)
       << *reported("page-sees");
   // A server's redirect to the hook address is marked as one.
   EXPECT_TRUE(reported("bounced")->ends_with(" (redirect)")) << *reported("bounced");
@@ -206,6 +214,24 @@ TEST_F(HostTest, TheEngineWorldSharesTheDocumentButNotThePagesScripts) {
   ASSERT_TRUE(run_until([&] { return reported("engine-world") && reported("page-world"); }));
   EXPECT_NE(reported("engine-world")->find("page=undefined"), std::string::npos);
   EXPECT_NE(reported("page-world")->find("page=page"), std::string::npos);
+
+  const char* post = "try { window.webkit.messageHandlers.zindle.postMessage('action=native&id=1'); }"
+                     "catch (e) {}";
+  host->eval("main", post, ScriptWorld::page);
+  host->eval("main", post, ScriptWorld::engine);
+  auto messages = [&] {
+    std::lock_guard lock(mu);
+    return std::count_if(navigations.begin(), navigations.end(),
+                         [](const std::string& n) { return n.starts_with("message "); });
+  };
+  ASSERT_TRUE(run_until([&] { return messages() == 1; }));
+  // Evaluations run in order: had the page world's attempt got through, it would be here by now.
+  host->eval("main", REPORT_WORLD, ScriptWorld::page);
+  ASSERT_TRUE(run_until([&] { return reports("page-world") == 2; }));
+  EXPECT_EQ(messages(), 1);
+  std::lock_guard lock(mu);
+  EXPECT_NE(std::find(navigations.begin(), navigations.end(), "message action=native&id=1"),
+            navigations.end());
 }
 
 // The open question dialogs: message dialogs among the toplevel windows.

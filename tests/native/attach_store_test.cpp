@@ -9,7 +9,8 @@
 #include <set>
 
 #include "attach/store.h"
-#include "common/codec.h"
+#include "common/base64.h"
+#include "common/hash.h"
 #include "sandbox.h"
 
 namespace zindle::attach {

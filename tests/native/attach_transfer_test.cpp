@@ -4,8 +4,8 @@
 
 #include "attach/store.h"
 #include "attach/transfer.h"
-#include "common/codec.h"
-#include "common/url.h"
+#include "common/base64.h"
+#include "common/hash.h"
 #include "fixture.h"
 #include "main/profile/profile_tab.h"
 #include "main/shell/callbacks.h"
@@ -85,12 +85,12 @@ struct TransferTest : AppFixture {
     }
     return out;
   }
-  // The page in `label` asks for an attachment, on its own site's hook address.
+  // The fill engine in `label` asks on its own channel.
+  void engine(const std::string& label, const std::string& query) {
+    EXPECT_TRUE(host.post_engine_message(label, query)) << label;
+  }
   void get(const std::string& label, const std::string& query) {
-    auto site = parse_url(host.view(label)->url);
-    ASSERT_TRUE(site.has_value());
-    EXPECT_FALSE(
-        hook(label, "https://" + site->host + "/__desktop_hook__?action=attach-get&" + query));
+    engine(label, "action=attach-get&" + query);
   }
   void activate(const std::string& label) {
     EXPECT_FALSE(hook("main", service("action=activate-tab&label=" + label)));
@@ -202,7 +202,7 @@ TEST_F(TransferTest, MetaListsSixKeysToTheTabsEngineOnly) {
   upload("resume", "cv.pdf", PDF);
   upload("photo", "p.png", "\x89PNG....", "&note=x");
   host.clear_scripts();
-  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta"));
+  engine(tab, "action=attach-meta");
   EXPECT_TRUE(host.scripts(tab).empty());
   auto scripts = host.engine_scripts(tab);
   ASSERT_EQ(scripts.size(), 1u);
@@ -218,7 +218,7 @@ TEST_F(TransferTest, MetaListsSixKeysToTheTabsEngineOnly) {
 
   write_text(host.data_dir + "/attachments/index.json", "{");
   host.clear_scripts();
-  hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta");
+  engine(tab, "action=attach-meta");
   json error = reply_of(host.engine_scripts(tab).at(0),
                         "window.__zindleAttachMeta&&window.__zindleAttachMeta(");
   EXPECT_TRUE(error["error"].get<std::string>().starts_with("附件索引损坏：")) << error.dump();
@@ -261,6 +261,11 @@ TEST_F(TransferTest, NoPieceLeavesBeforeTheUserAllowsThisSiteThisFile) {
   std::string photo = upload("photo", "证件照.jpg", "\xFF\xD8\xFF\xE0");
   activate(tab);
   host.clear_scripts();
+
+  // The page itself cannot ask: a hook frame with the engine's request runs nothing.
+  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=attach-get&id=" + cv));
+  EXPECT_TRUE(host.questions().empty());
+  EXPECT_TRUE(host.engine_scripts(tab).empty());
 
   get(tab, "id=" + cv + "&req=att1");
   ASSERT_EQ(host.open_questions(), 1u);
@@ -322,7 +327,7 @@ TEST_F(TransferTest, WhileTheUserDecidesOtherRequestsGoOnAndTheTabsOwnKeepTheirO
   EXPECT_EQ(host.open_questions(), 1u);  // one question at a time per tab
   // Meanwhile the main page and other tabs are served.
   std::string other = open("https://other.example/");
-  EXPECT_FALSE(hook(other, "https://other.example/__desktop_hook__?action=attach-meta"));
+  engine(other, "action=attach-meta");
   EXPECT_EQ(host.engine_scripts(other).size(), 1u);
   activate(tab);
 
@@ -420,7 +425,7 @@ TEST_F(TransferTest, LineSeparatorsInNamesReachThePageEscaped) {
   manage("action=attach-list");
   const std::string listed = host.scripts("main").at(0);
   host.clear_scripts();
-  hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta");
+  engine(tab, "action=attach-meta");
   const std::string meta = host.engine_scripts(tab).at(0);
   for (const std::string& script : {listed, meta}) {
     EXPECT_EQ(script.find("\u2028"), std::string::npos);  // the raw characters

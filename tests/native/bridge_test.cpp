@@ -145,8 +145,21 @@ TEST_F(BridgeTest, LastOfRepeatedFieldsWins) {
   EXPECT_EQ(meta.url, "https://jobs.example/");
 }
 
-TEST_F(BridgeTest, TabPagesUseTabActionsFromAnyHostAndServiceActionsOnlyFromTheService) {
+TEST_F(BridgeTest, TheEnginesActionsRunOnlyFromItsChannelAndServiceActionsOnlyFromTheService) {
   std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  host.clear_scripts();
+  // A native request without a call number is answered "bad-id": an answer shows it ran. From a
+  // frame (any page's scripts can make one) it is cancelled and runs nothing.
+  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=native&op=click"));
+  EXPECT_FALSE(hook(tab, service("action=native&op=click")));
+  app.workers.wait_idle();
+  EXPECT_TRUE(host.engine_scripts(tab).empty());
+  EXPECT_TRUE(host.post_engine_message(tab, "action=native&op=click"));
+  app.workers.wait_idle();
+  ASSERT_EQ(host.engine_scripts(tab).size(), 1u);
+  EXPECT_TRUE(host.engine_scripts(tab)[0].starts_with("window.__zindleNativeDone")) << host.engine_scripts(tab)[0];
+  // The main page and the profile page have no engine channel.
+  EXPECT_FALSE(host.post_engine_message("main", "action=native&op=click"));
   for (const char* action : {"native", "ai-plan", "attach-get", "attach-meta"}) {
     EXPECT_FALSE(hook(tab, std::string("https://jobs.example/__desktop_hook__?action=") + action))
         << action;
@@ -165,9 +178,9 @@ TEST_F(BridgeTest, TabPagesUseTabActionsFromAnyHostAndServiceActionsOnlyFromTheS
 TEST_F(BridgeTest, OrdinaryTabNavigationDeliversTheProfileAfter700msButHooksDoNot) {
   std::string tab = open("https%3A%2F%2Fjobs.example%2F");
   host.clear_scripts();
-  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=native"));
+  EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=open-tab&url=https%3A%2F%2Fb.example%2F"));
   app.workers.wait_idle();
-  EXPECT_TRUE(host.engine_scripts(tab).empty());
+  EXPECT_TRUE(host.engine_scripts(tab).empty());  // a hook delivers no profile
 
   auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(hook(tab, "https://jobs.example/apply"));

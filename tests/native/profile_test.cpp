@@ -279,10 +279,9 @@ TEST_F(ProfileTest, TabNavigationsAndTitleChangesDeliverTheProfileAgain) {
   EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta"));
   host.set_title(tab, "申请");
   const std::string push = fill_push_script(page_text("fill-bundle"), true, R"({"name":"甲"})");
-  const std::string meta = attach_meta_script("[]");  // the hook's own answer
-  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{meta, push}));  // title, at once
+  EXPECT_EQ(host.engine_scripts(tab), std::vector<std::string>{push});  // the title change, at once
   app.workers.wait_idle();
-  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{meta, push, push}));  // navigation
+  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{push, push}));  // the navigation
 }
 
 TEST_F(ProfileTest, OpenProfileOpensOneTabHoweverOftenItIsSent) {

@@ -2,6 +2,51 @@
 
 namespace zindle {
 
+// The fake's views as input targets: events are recorded, and the view's bounds, covers and the
+// host's switches decide what a real platform would.
+class FakeInputTarget final : public InputTarget {
+ public:
+  FakeInputTarget(FakeHost& host, std::string label) : host_(host), label_(std::move(label)) {}
+
+  bool window_active() override { return host_.window_active; }
+
+  Size css_size() override {
+    auto v = host_.view(label_);
+    return v ? Size{v->bounds.width, v->bounds.height} : Size{};
+  }
+
+  bool shows_at(double x, double y) override {
+    auto v = host_.view(label_);
+    if (!v) return false;
+    for (const Rect& c : v->covers) {
+      if (x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height) return false;
+    }
+    return true;
+  }
+
+  void focus() override { host_.record_input(label_, FocusInput{}); }
+
+  bool send(const MouseInput& event) override { return made(event); }
+  bool send(const KeyInput& event) override { return made(event); }
+
+  bool insert_text(const std::string& text) override {
+    if (!host_.text_insertable) return false;
+    host_.record_input(label_, TextInput{text});
+    return true;
+  }
+
+ private:
+  template <typename Event>
+  bool made(const Event& event) {
+    if (!host_.events_made) return false;
+    host_.record_input(label_, event);
+    return true;
+  }
+
+  FakeHost& host_;
+  std::string label_;
+};
+
 std::vector<std::string> FakeHost::labels() {
   std::lock_guard lock(mu_);
   std::vector<std::string> out;
@@ -52,6 +97,18 @@ bool FakeHost::navigate(const std::string& label, const std::string& url, bool r
   return handler(Navigation{url, redirect});
 }
 
+bool FakeHost::post_engine_message(const std::string& label, const std::string& message) {
+  EngineMessageHandler handler;
+  {
+    std::lock_guard lock(mu_);
+    auto it = views_.find(label);
+    if (it == views_.end() || !it->second.spec.on_engine_message) return false;
+    handler = it->second.spec.on_engine_message;
+  }
+  handler(message);
+  return true;
+}
+
 void FakeHost::set_title(const std::string& label, const std::string& title) {
   TitleHandler handler;
   {
@@ -73,8 +130,8 @@ HostResult FakeHost::create_window(const std::string& label, const WindowSpec& w
   if (!window_label_.empty()) return {false, "the window exists already"};
   window_label_ = label;
   window_spec = window;
-  views_[view.label] = FakeView{
-      view, {0, 0, window.inner_size.width, window.inner_size.height}, view.url, {}, {}, false};
+  views_[view.label] = FakeView{view, {0, 0, window.inner_size.width, window.inner_size.height},
+                                view.url, {}, {}, false, {}, {}};
   return {};
 }
 
@@ -92,7 +149,7 @@ HostResult FakeHost::add_child_webview(const WebViewSpec& view, const Rect& boun
   if (fail_child_views) return {false, "refused by the test"};
   if (window_label_.empty()) return {false, "no window"};
   if (views_.count(view.label)) return {false, "a web view with this label exists already"};
-  views_[view.label] = FakeView{view, bounds, view.url, {}, {}, false};
+  views_[view.label] = FakeView{view, bounds, view.url, {}, {}, false, {}, {}};
   return {};
 }
 
@@ -143,10 +200,64 @@ std::optional<std::string> FakeHost::webview_url(const std::string& label) {
 }
 
 std::optional<std::vector<Cookie>> FakeHost::cookies(const std::string& label,
-                                                     const std::string&) {
+                                                     const std::string& url) {
   std::lock_guard lock(mu_);
   if (!views_.count(label)) return std::nullopt;
+  if (auto it = cookies_for_url.find(url); it != cookies_for_url.end()) return it->second;
   return cookie_jar;
+}
+
+std::vector<InputEvent> FakeHost::inputs(const std::string& label) {
+  std::lock_guard lock(mu_);
+  auto it = views_.find(label);
+  return it == views_.end() ? std::vector<InputEvent>{} : it->second.inputs;
+}
+
+void FakeHost::cover(const std::string& label, const Rect& area) {
+  std::lock_guard lock(mu_);
+  if (auto it = views_.find(label); it != views_.end()) it->second.covers.push_back(area);
+}
+
+template <typename Event>
+void FakeHost::record_input(const std::string& label, const Event& event) {
+  std::lock_guard lock(mu_);
+  // Made in place: a temporary variant trips a false maybe-uninitialized warning of GCC 12.
+  if (auto it = views_.find(label); it != views_.end()) {
+    it->second.inputs.emplace_back(std::in_place_type<Event>, event);
+  }
+}
+
+void FakeHost::focus_webview(const std::string&) {
+  ++focus_requests;
+  if (focus_granted) window_active = true;
+}
+
+std::optional<bool> FakeHost::is_window_active() {
+  {
+    std::lock_guard lock(mu_);
+    if (window_label_.empty()) return std::nullopt;
+  }
+  return window_active.load();
+}
+
+HostResult FakeHost::with_input(const std::string& label,
+                               std::function<void(const InputSite&)> fn) {
+  if (input_error) return {false, *input_error};
+  if (hold_input) {
+    std::lock_guard lock(mu_);
+    held_inputs_.push_back([fn = std::move(fn)] { fn(InputSite{}); });
+    return {};
+  }
+  InputSite site;
+  {
+    std::lock_guard lock(mu_);
+    site.window = !window_label_.empty();
+    site.view = site.window && views_.count(label) > 0;
+  }
+  FakeInputTarget target(*this, label);
+  if (site.view && !target_gone) site.target = &target;
+  fn(site);
+  return {};
 }
 
 void FakeHost::ask(const Question& question, std::function<void(bool)> answer) {

@@ -2,6 +2,7 @@
 // in memory and can be inspected; navigations are simulated by calling the stored handlers.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -19,6 +20,8 @@ struct FakeView {
   std::vector<std::string> scripts;         // evaluated in the page world, in order
   std::vector<std::string> engine_scripts;  // evaluated in the fill engine's world, in order
   bool gestures = false;
+  std::vector<InputEvent> inputs;  // handed to the view, in order
+  std::vector<Rect> covers;        // where something else lies over the view, in its CSS pixels
 };
 
 class FakeHost final : public Host {
@@ -33,6 +36,17 @@ class FakeHost final : public Host {
   int minimized = 0, drags = 0, closed = 0;
   double corner_radius = -1;
   std::vector<Cookie> cookie_jar;
+  // The cookies a request to that exact URL would carry; cookie_jar answers for other URLs.
+  std::map<std::string, std::vector<Cookie>> cookies_for_url;
+  // Native input. The view's CSS size is its bounds' size.
+  std::atomic<bool> window_active{true};
+  std::atomic<bool> focus_granted{true};  // a focus request makes the window active
+  std::atomic<int> focus_requests{0};
+  std::atomic<bool> events_made{true};     // false: the platform cannot make mouse or key events
+  std::atomic<bool> text_insertable{true};
+  std::atomic<bool> target_gone{false};    // with_input finds the view but no target
+  std::atomic<bool> hold_input{false};     // with_input keeps its closures and never runs them
+  std::optional<std::string> input_error;  // with_input fails with this error
 
   // Inspection. Copies, so that tests can read them while other threads evaluate.
   std::vector<std::string> labels();
@@ -44,6 +58,8 @@ class FakeHost final : public Host {
   // A navigation's answer does not change what the view shows: set_url does.
   bool navigate(const std::string& label, const std::string& url, bool redirect = false);
   void set_url(const std::string& label, const std::string& url);
+  // Simulates the fill engine posting on its private channel; false when the view has none.
+  bool post_engine_message(const std::string& label, const std::string& message);
   void set_title(const std::string& label, const std::string& title);
   void send(const WindowEvent& event);
   // Questions asked so far, the answered ones included, in order.
@@ -51,6 +67,9 @@ class FakeHost final : public Host {
   size_t open_questions();
   // Answers the oldest open question as the user would; false when none is open.
   bool answer(bool yes);
+  std::vector<InputEvent> inputs(const std::string& label);
+  // Something lies over the web view `label` at `area` (in the view's CSS pixels).
+  void cover(const std::string& label, const Rect& area);
 
   HostResult create_window(const std::string& label, const WindowSpec& window,
                            const WebViewSpec& view) override;
@@ -77,6 +96,10 @@ class FakeHost final : public Host {
   void close_window() override;
   void set_corner_radius(double radius) override { corner_radius = radius; }
   void ask(const Question& question, std::function<void(bool)> answer) override;
+  void focus_webview(const std::string& label) override;
+  std::optional<bool> is_window_active() override;
+  HostResult with_input(const std::string& label,
+                        std::function<void(const InputSite&)> fn) override;
   void dispatch(std::function<void()> fn) override { fn(); }
   std::string app_data_dir() override { return data_dir; }
   int run() override { return 0; }
@@ -84,12 +107,17 @@ class FakeHost final : public Host {
   WindowSpec window_spec;
 
  private:
+  friend class FakeInputTarget;
+  template <typename Event>
+  void record_input(const std::string& label, const Event& event);
+
   std::mutex mu_;
   std::string window_label_;
   std::map<std::string, FakeView> views_;
   std::function<void(const WindowEvent&)> on_event_;
   std::vector<Question> questions_;
   std::deque<std::function<void(bool)>> open_answers_;
+  std::vector<std::function<void()>> held_inputs_;
 };
 
 }  // namespace zindle

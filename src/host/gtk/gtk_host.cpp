@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/gtk/gtk_input.h"
+
 namespace zindle {
 namespace {
 
@@ -39,6 +41,8 @@ void post_to_main(std::function<void()> fn) {
 
 // The fill engine's script world; any name but the default one is a world of its own.
 constexpr const char* ENGINE_WORLD = "zindle-engine";
+// The engine's private channel: window.webkit.messageHandlers.zindle, in the engine's world only.
+constexpr const char* ENGINE_CHANNEL = "zindle";
 
 const char* world_name(ScriptWorld world) {
   return world == ScriptWorld::engine ? ENGINE_WORLD : nullptr;
@@ -46,10 +50,18 @@ const char* world_name(ScriptWorld world) {
 
 struct View {
   GtkWidget* widget = nullptr;  // owned by the layout while it is a child
+  WebKitUserContentManager* content = nullptr;  // owned by the widget
   NavigationHandler on_navigate;
   TitleHandler on_title;
+  EngineMessageHandler on_engine_message;
   std::string label;
 };
+
+// Disconnects the view's handlers, so that no callback reaches a view that is going away.
+void detach(View& view) {
+  g_signal_handlers_disconnect_by_data(view.widget, &view);
+  if (view.content) g_signal_handlers_disconnect_by_data(view.content, &view);
+}
 
 class GtkHost final : public Host {
  public:
@@ -57,7 +69,7 @@ class GtkHost final : public Host {
 
   ~GtkHost() override {
     // Disconnect handlers to avoid callbacks into a host that is going away.
-    for (auto& [label, view] : views_) g_signal_handlers_disconnect_by_data(view->widget, view.get());
+    for (auto& [label, view] : views_) detach(*view);
   }
 
   HostResult create_window(const std::string& label, const WindowSpec& spec,
@@ -141,7 +153,7 @@ class GtkHost final : public Host {
       // the window now, destroy it once the handler has returned.
       std::shared_ptr<View> view(std::move(it->second));
       views_.erase(it);
-      g_signal_handlers_disconnect_by_data(view->widget, view.get());
+      detach(*view);
       gtk_widget_hide(view->widget);
       post_to_main([this, view] {
         if (layout_) gtk_container_remove(GTK_CONTAINER(layout_), view->widget);
@@ -345,6 +357,35 @@ class GtkHost final : public Host {
     gtk_window_present(GTK_WINDOW(dialog));
   }
 
+  void focus_webview(const std::string& label) override {
+    post_to_main([this, label] {
+      if (!window_) return;
+      gtk_window_present(GTK_WINDOW(window_));
+      if (View* v = find(label)) gtk_widget_grab_focus(v->widget);
+    });
+  }
+
+  std::optional<bool> is_window_active() override {
+    return on_main([&]() -> std::optional<bool> {
+      if (!window_) return std::nullopt;
+      return gtk_window_is_active(GTK_WINDOW(window_)) != FALSE;
+    });
+  }
+
+  HostResult with_input(const std::string& label,
+                        std::function<void(const InputSite&)> fn) override {
+    post_to_main([this, label, fn = std::move(fn)] {
+      View* v = window_ ? find(label) : nullptr;
+      if (!v || !gtk_widget_get_realized(v->widget)) {
+        fn(InputSite{window_ != nullptr, v != nullptr, nullptr});
+        return;
+      }
+      GtkInputTarget target(window_, v->widget);
+      fn(InputSite{true, true, &target});
+    });
+    return {};
+  }
+
   void dispatch(std::function<void()> fn) override { post_to_main(std::move(fn)); }
 
   std::string app_data_dir() override {
@@ -430,9 +471,17 @@ class GtkHost final : public Host {
     }
     auto view = std::make_unique<View>();
     view->widget = widget;
+    view->content = content.get();
     view->on_navigate = spec.on_navigate;
     view->on_title = spec.on_title;
+    view->on_engine_message = spec.on_engine_message;
     view->label = spec.label;
+    if (spec.on_engine_message) {
+      std::string signal = std::string("script-message-received::") + ENGINE_CHANNEL;
+      g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(on_engine_message), view.get());
+      webkit_user_content_manager_register_script_message_handler_in_world(
+          content.get(), ENGINE_CHANNEL, ENGINE_WORLD);
+    }
     g_signal_connect(widget, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(widget, "notify::title", G_CALLBACK(on_title), view.get());
     g_signal_connect(widget, "create", G_CALLBACK(on_create), view.get());
@@ -532,6 +581,19 @@ class GtkHost final : public Host {
     return FALSE;
   }
 
+  static void on_engine_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer data) {
+    auto* view = static_cast<View*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!view->on_engine_message || !jsc_value_is_string(value)) return;
+    gchar* text = jsc_value_to_string(value);
+    std::string message(text ? text : "");
+    g_free(text);
+    // Copy the handler: it may close this very view.
+    EngineMessageHandler handler = view->on_engine_message;
+    handler(message);
+  }
+
   static void on_title(WebKitWebView* web_view, GParamSpec*, gpointer data) {
     auto* view = static_cast<View*>(data);
     if (!view->on_title) return;
@@ -593,9 +655,7 @@ class GtkHost final : public Host {
 
   static void on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<GtkHost*>(data);
-    for (auto& [label, view] : self->views_) {
-      g_signal_handlers_disconnect_by_data(view->widget, view.get());
-    }
+    for (auto& [label, view] : self->views_) detach(*view);
     self->views_.clear();
     self->window_ = nullptr;
     self->layout_ = nullptr;

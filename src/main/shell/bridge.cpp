@@ -10,6 +10,8 @@
 #include "main/profile/profile_tab.h"
 #include "main/shell/window_chrome.h"
 #include "main/tabs/tabs.h"
+#include "main/talks/sync.h"
+#include "native_input/service.h"
 
 namespace zindle {
 namespace {
@@ -62,6 +64,15 @@ const std::map<std::string, Action>& main_actions() {
       {"profile-save",
        [](App& app, const HookRequest& req) { profile_save(app, "main", req.field("data")); }},
       {"open-profile", [](App& app, const HookRequest&) { open_profile_tab(app); }},
+      {"talks-result",
+       [](App& app, const HookRequest& req) {
+         auto text = [&](const char* name) {
+           const std::string* v = req.field(name);
+           return v ? *v : std::string();
+         };
+         talks_result(app, text("status"), text("fp"));
+       }},
+      {"talks-login-done", [](App& app, const HookRequest&) { talks_login_done(app); }},
       // From a tab showing the service too; the reply always goes to the main page.
       {"attach-list", attach_action("main")},
       {"attach-begin", attach_action("main")},
@@ -72,11 +83,13 @@ const std::map<std::string, Action>& main_actions() {
   return actions;
 }
 
-// Actions a tab page may send from any host; they are answered in the tab itself.
+// The fill engine's own actions, on whatever site its tab shows; they are answered in the tab
+// itself. They come only through the engine's private channel: a page that could send them
+// would have the program click and type for it, or read the user's files.
 using TabAction = std::function<void(App&, const std::string& label, const HookRequest&)>;
 const std::map<std::string, TabAction>& tab_actions() {
   static const std::map<std::string, TabAction> actions = {
-      {"native", nullptr},
+      {"native", tab_native},
       {"ai-plan", nullptr},
       {"attach-get", tab_attach_get},
       {"attach-meta",
@@ -191,12 +204,20 @@ bool tab_hook(App& app, const std::string& label, const Navigation& navigation) 
     return true;
   }
   if (navigation.redirect) return false;
-  const auto& actions = tab_actions();
-  if (auto it = actions.find(hook->request.action()); it != actions.end()) {
-    if (it->second) it->second(app, label, hook->request);
-    return false;
-  }
+  // Sent through a frame, the engine's actions prove nothing about their sender: run none.
+  if (tab_actions().count(hook->request.action())) return false;
   return handle_hook(app, label, navigation);
+}
+
+void engine_request(App& app, const std::string& label, const std::string& message) {
+  size_t hash = message.find('#');
+  HookRequest req;
+  req.fields = parse_form(std::string_view(message).substr(0, hash));
+  if (hash != std::string::npos) req.fragment = message.substr(hash + 1);
+  const auto& actions = tab_actions();
+  if (auto it = actions.find(req.action()); it != actions.end() && it->second) {
+    it->second(app, label, req);
+  }
 }
 
 NavigationHandler make_tab_handler(App& app, const std::string& label) {

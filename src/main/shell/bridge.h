@@ -38,8 +38,13 @@ inline constexpr const char* PROOF_FIELD = "zindle-proof";
 // from any page. Redirects to the hook address never run.
 bool handle_hook(App& app, const std::string& label, const Navigation& navigation);
 NavigationHandler make_main_handler(App& app);
-// Navigation handler of the tab web view `label`.
+// Navigation handler of the tab web view `label`. The fill engine's own actions (native, ai-plan,
+// attach-get, attach-meta) never run from a navigation.
 bool tab_hook(App& app, const std::string& label, const Navigation& navigation);
+// A request of the fill engine in the tab `label`, posted on its private channel as
+// "query#fragment" (the query form-encoded, the fragment still percent-encoded): runs the
+// engine's own actions.
+void engine_request(App& app, const std::string& label, const std::string& message);
 NavigationHandler make_tab_handler(App& app, const std::string& label);
 // Navigation handler of the profile tab; every action needs the proof.
 bool profile_hook(App& app, const Navigation& navigation);

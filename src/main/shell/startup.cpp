@@ -6,6 +6,7 @@
 #include "main/shell/scripts.h"
 #include "main/shell/window_chrome.h"
 #include "main/shell/window_events.h"
+#include "main/talks/state.h"
 
 namespace zindle {
 
@@ -46,7 +47,9 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
 
   app.host.set_window_event_handler([&app](const WindowEvent& e) { handle_window_event(app, e); });
   HostResult created = app.host.create_window("main", window, view);
-  if (created.ok) apply_window_chrome(app);
+  if (!created.ok) return created;
+  apply_window_chrome(app);
+  talks_restore_fp(app);
   return created;
 }
 

@@ -50,6 +50,9 @@ void open_tab(App& app, const std::string& url) {
   spec.user_agent = TAB_USER_AGENT;
   spec.side_buttons_navigate = true;
   spec.on_navigate = make_tab_handler(app, label);
+  spec.on_engine_message = [&app, label](const std::string& message) {
+    engine_request(app, label, message);
+  };
   spec.on_title = [&app, label](const std::string& title) {
     tab_title_changed(app, label, title);
   };

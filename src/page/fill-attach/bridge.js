@@ -1,9 +1,8 @@
 // The attachment library as the tab sees it: the list of stored files ("attach-meta") and one
-// file's content in base64 pieces ("attach-get"), asked through hidden frames and answered by
-// __zindleAttachMeta and __zindleAttachData. A stub on the window can stand in for both.
-import { sendHookFrame } from '../shared/hook-frame.js';
+// file's content in base64 pieces ("attach-get"), asked on the engine's own channel and answered
+// by __zindleAttachMeta and __zindleAttachData. A stub on the window can stand in for both.
+import { sendEngineRequest } from '../shared/engine-request.js';
 
-const HOOK_PATH = '/__desktop_hook__';
 export const META_TIMEOUT_MS = 5000;
 export const DATA_TIMEOUT_MS = 20000;
 export const MESSAGES = {
@@ -17,7 +16,7 @@ const state = { meta: null, seq: 0, pending: new Map() };
 const stub = () => window.__zindleAttachStub;
 
 export function bridgeIframe(params) {
-  sendHookFrame(HOOK_PATH + '?' + new URLSearchParams(params), { own: true });
+  sendEngineRequest(new URLSearchParams(params).toString());
 }
 
 /** The library's list; an empty one when it does not answer within 5 s. */

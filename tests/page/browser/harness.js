@@ -3,7 +3,7 @@
 // log of the bridge requests that the native side would receive (and cancel).
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
@@ -145,12 +145,114 @@ export async function centreOf(page, selector) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
+// --- the fill engine in its own script world -------------------------------------------------
+
+/** The name of the isolated world the fill scripts run in, as the desktop host names its own. */
+export const FILL_WORLD = 'zindle-engine';
+
+/**
+ * A fresh context and page whose named built scripts run at document start in an isolated
+ * script world: the page's DOM is shared, its JavaScript objects are not. `world.evaluate`
+ * runs an expression (or a function with one JSON argument) in that world of the current
+ * top document, awaiting promises and returning the value as JSON.
+ * Returns { context, page, hooks, world }.
+ */
+export async function openIsolatedPage(browser, { scripts = ['fill-bundle'], url, contextOptions = {} } = {}) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  const hooks = await captureBridge(page);
+  const cdp = await context.newCDPSession(page);
+  const worlds = new Map();
+  cdp.on('Runtime.executionContextCreated', ({ context: c }) => {
+    if (c.name === FILL_WORLD && c.auxData?.frameId) worlds.set(c.auxData.frameId, c.id);
+  });
+  cdp.on('Runtime.executionContextDestroyed', ({ executionContextId }) => {
+    for (const [frame, id] of worlds) if (id === executionContextId) worlds.delete(frame);
+  });
+  cdp.on('Runtime.executionContextsCleared', () => worlds.clear());
+  await cdp.send('Page.enable');
+  await cdp.send('Runtime.enable');
+  const source = scripts.map(readPageScript).join('\n;\n');
+  await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source, worldName: FILL_WORLD });
+  const world = {
+    async evaluate(fnOrExpr, arg) {
+      const expression = typeof fnOrExpr === 'function' ? `(${fnOrExpr})(${JSON.stringify(arg ?? null)})` : fnOrExpr;
+      const { frameTree } = await cdp.send('Page.getFrameTree');
+      const contextId = worlds.get(frameTree.frame.id);
+      if (!contextId) throw new Error(`no ${FILL_WORLD} world in the top document`);
+      const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', {
+        expression, contextId, awaitPromise: true, returnByValue: true,
+      });
+      if (exceptionDetails) {
+        throw new Error(`in ${FILL_WORLD}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+      }
+      return result.value;
+    },
+  };
+  if (url) await page.goto(url);
+  return { context, page, hooks, world };
+}
+
+/**
+ * Stands in for the desktop side of the `native` bridge action: every request the page sends
+ * is handed to `respond(entry)`, which acts (with real, trusted Playwright input) and returns
+ * [ok, msg]; the answer goes back through `__zindleNativeDone` in the fill world.
+ * Returns { requests, stop }.
+ */
+export function answerNative(hooks, world, respond) {
+  const requests = [];
+  let from = hooks.mark();
+  let stopped = false;
+  (async () => {
+    while (!stopped) {
+      let entry;
+      try {
+        entry = await hooks.waitFor((e) => e.params.action === 'native', { from, timeout: 500 });
+      } catch {
+        continue;
+      }
+      from = hooks.entries.indexOf(entry) + 1;
+      requests.push(entry);
+      const [ok, msg] = await respond(entry);
+      await world.evaluate(`window.__zindleNativeDone&&window.__zindleNativeDone(${Number(entry.params.id)},${ok},${JSON.stringify(msg)})`);
+    }
+  })();
+  return { requests, stop: () => { stopped = true; } };
+}
+
+const CONTENT_TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8' };
+
+/**
+ * Serves the built fixture forms (tests/page/fixtures, built into PAGE_DIR/fixtures) on
+ * loopback: "/<name>/" is the form of folder <name>.
+ */
+export async function startFixtureServer() {
+  const root = path.join(PAGE_DIR, 'fixtures');
+  const routes = {};
+  let names;
+  try {
+    names = readdirSync(root, { withFileTypes: true }).filter((d) => d.isDirectory()).map((d) => d.name);
+  } catch (err) {
+    throw new Error(`built fixtures ${root} are missing (build the page_fixtures target): ${err.message}`);
+  }
+  for (const name of names) {
+    for (const file of readdirSync(path.join(root, name))) {
+      const body = readFileSync(path.join(root, name, file));
+      const type = CONTENT_TYPES[path.extname(file)] || 'application/octet-stream';
+      const handler = (req, res) => { res.writeHead(200, { 'content-type': type }); res.end(body); };
+      routes[`/${name}/${file}`] = handler;
+      if (file === 'index.html') routes[`/${name}/`] = handler;
+    }
+  }
+  return startServer(routes);
+}
+
 /**
  * The fill engine's isolated script world in `page`, as the program's host gives it: scripts
  * added with `addInitScript` run at document start in every new document in that world, apart
  * from the page's own scripts; `evaluate` runs an expression in the world of the top document.
  */
-export async function isolatedWorld(page, worldName = 'zindle-engine') {
+export async function isolatedWorld(page, worldName = FILL_WORLD) {
   const cdp = await page.context().newCDPSession(page);
   const contexts = new Map();  // frame id -> execution context id of the world
   cdp.on('Runtime.executionContextCreated', ({ context }) => {

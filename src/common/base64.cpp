@@ -1,9 +1,6 @@
-#include "common/codec.h"
+#include "common/base64.h"
 
 #include <openssl/evp.h>
-
-#include <array>
-#include <cstdlib>
 
 namespace zindle {
 namespace {
@@ -18,23 +15,6 @@ const unsigned char* bytes(std::string_view s) {
 }
 
 }  // namespace
-
-std::string sha256_hex(std::string_view data) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  // Only an allocation failure inside the library can make this fail.
-  if (EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
-    std::abort();
-  }
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(static_cast<size_t>(length) * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(HEX[digest[i] >> 4]);
-    out.push_back(HEX[digest[i] & 0xF]);
-  }
-  return out;
-}
 
 std::string base64_encode(std::string_view data) {
   std::string out(4 * ((data.size() + 2) / 3), '\0');

@@ -1,4 +1,4 @@
-// SHA-256 and base64 (RFC 4648, standard alphabet, "=" padding).
+// Base64 (RFC 4648, standard alphabet, "=" padding).
 #pragma once
 
 #include <optional>
@@ -6,9 +6,6 @@
 #include <string_view>
 
 namespace zindle {
-
-// The digest of `data` as 64 lower-case hexadecimal characters.
-std::string sha256_hex(std::string_view data);
 
 std::string base64_encode(std::string_view data);
 

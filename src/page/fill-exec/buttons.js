@@ -1,0 +1,126 @@
+// The page structure beside the fields: entries per list, add buttons and expand buttons.
+import { EXPAND_TEXTS, isAddText, namesAddAction, isEmptyStateText } from './patterns.js';
+import { clsOf, collapse, vis, isOwn, holdsField, lastAtOrBefore, core } from './dom.js';
+import { widFor } from './handles.js';
+import { headingOf } from './headings.js';
+
+const MAX_BUTTONS = 80;
+const BUTTON_SEL = 'button, a, span, div, i';
+const LIST_SEL = 'ul, ol, [class*="list"], [class*="List"]';
+const EMPTY_SEL = '[class*="empty"], [class*="Empty"]';
+
+// Direct text nodes joined; without any, the whole text of an element with at most one child.
+function buttonText(el) {
+  let t = '';
+  for (const n of el.childNodes) if (n.nodeType === 3) t += n.nodeValue;
+  t = collapse(t);
+  if (!t && el.childElementCount <= 1) t = collapse(el.textContent);
+  return t;
+}
+
+function textWithout(outer, inner) {
+  const all = collapse(outer.textContent);
+  const part = collapse(inner.textContent);
+  return collapse(part ? all.replace(part, '') : all);
+}
+
+function visibleCards(scope, title) {
+  const cards = [...scope.querySelectorAll('[class*="card"], [class*="Card"]')]
+    .filter((c) => !title.contains(c) && !c.contains(title) && vis(c));
+  return cards.filter((c) => !cards.some((o) => o !== c && o.contains(c)));
+}
+
+/**
+ * How many cards the list beside an icon add button holds, or null when it cannot be read
+ * reliably (then the button is not used).
+ */
+export function iconAddCount(btn) {
+  const title = btn.closest('[class*="title"], [class*="Title"], [class*="header"], [class*="Header"]');
+  const holder = title?.parentElement;
+  if (!holder) return null;
+  let module = null;
+  let m = holder;
+  for (let i = 0; i <= 3 && m && m !== document.body; i++, m = m.parentElement) {
+    if ([...m.querySelectorAll(LIST_SEL)].some((l) => !title.contains(l))) {
+      module = m;
+      break;
+    }
+  }
+  const rest = textWithout(holder, title);
+  const emptyMark = Boolean(holder.querySelector(EMPTY_SEL));
+  const emptyState = ![...holder.querySelectorAll(LIST_SEL)].some((l) => !title.contains(l)) && !holdsField(holder)
+    && (isEmptyStateText(rest) || emptyMark);
+  if (!module || emptyState) {
+    if (holdsField(holder)) return null;
+    const cards = visibleCards(holder, title);
+    if (cards.length) return cards.length;
+    return !rest || isEmptyStateText(rest) || emptyMark ? 0 : null;
+  }
+  // A section that first asks whether there is anything to enter needs the user first.
+  if (holdsField(module)) return null;
+  let list = [...module.querySelectorAll(LIST_SEL)].find((l) => !title.contains(l));
+  if (list && !/^(?:UL|OL)$/.test(list.tagName)) list = list.querySelector('ul, ol') || list;
+  if (!list || holdsField(list)) return null;
+  let n = 0;
+  for (const child of list.children) {
+    if (child.tagName === 'LI' || /card|Card|item|Item/.test(clsOf(child))) n++;
+    else return null;
+  }
+  return n;
+}
+
+/** entries, addButtons and buttons of the page, given the scanned fields in document order. */
+export function pageStructure(fields, order, ctx) {
+  const c = core();
+  const entries = {};
+  // Annotated, the inputs of one date range or split date count as one entry.
+  for (const f of c.annotateFields(fields)) {
+    const scope = c.classifyField(f).scope;
+    if (c.SECTIONS[scope]) entries[scope] = Math.max(entries[scope] || 0, f.entryIndex + 1);
+  }
+  const addButtons = {};
+  const buttons = [];
+  const listed = [];
+  const describeButton = (el, text, kind, extra = {}) => ({
+    wid: widFor(el, ctx.taken), text, sec: headingOf(el, ctx.headings), afterId: afterIdOf(el, order), kind, ...extra,
+  });
+  for (const el of document.body.querySelectorAll(BUTTON_SEL)) {
+    if (buttons.length >= MAX_BUTTONS) break;
+    const text = buttonText(el);
+    const expand = EXPAND_TEXTS.includes(text);
+    const textAdd = !expand && isAddText(text);
+    const iconAdd = !text && namesAddAction(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+    if (!expand && !textAdd && !iconAdd) continue;
+    if (isOwn(el) || !vis(el)) continue;
+    if (listed.some((o) => o.contains(el) || el.contains(o))) continue;
+    if (expand) {
+      buttons.push(describeButton(el, text, 'expand'));
+      listed.push(el);
+    } else if (iconAdd) {
+      const b = describeButton(el, '', 'add', { icon: true });
+      const list = c.sectionListOf(b.sec);
+      if (!list || addButtons[list]) continue;
+      const count = iconAddCount(el);
+      if (count === null) continue;
+      addButtons[list] = { wid: b.wid, text: '', sec: b.sec, afterId: b.afterId, icon: true };
+      buttons.push(b);
+      listed.push(el);
+      if (entries[list] === undefined) entries[list] = count;
+    } else {
+      const b = describeButton(el, text, 'add');
+      buttons.push(b);
+      listed.push(el);
+      const list = c.sectionListOf(`${b.sec} ${text}`);
+      if (list && !addButtons[list]) {
+        addButtons[list] = { wid: b.wid, text, sec: b.sec, afterId: b.afterId };
+        if (entries[list] === undefined) entries[list] = 0;
+      }
+    }
+  }
+  return { entries, addButtons, buttons };
+}
+
+// The handle of the last field whose element precedes the element in document order.
+export function afterIdOf(el, order) {
+  return lastAtOrBefore(order, el, (p) => p.el)?.field.id || '';
+}

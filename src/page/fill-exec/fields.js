@@ -1,0 +1,178 @@
+// What one control is: its label, kind, requiredness and date shape, read the way form
+// component libraries lay them out.
+import {
+  ITEM_LABEL_RE, PLACEHOLDERISH_RE, isItemBoundClass, cleanLabel, isRequiredClass, dateFmtOf,
+} from './patterns.js';
+import {
+  FIELD_SEL, clsOf, ownText, ancestors, holdsField, domDesc, isHiddenInput, core,
+} from './dom.js';
+
+const uninformativeText = (t) => core().uninformative({ label: t, placeholder: '' });
+
+function labelForId(el) {
+  if (!el.id) return '';
+  const label = document.querySelector(`label[for="${CSS.escape(el.id)}"]`);
+  return label ? ownText(label) : '';
+}
+
+function labelledBy(el) {
+  const ids = (el.getAttribute('aria-labelledby') || '').split(/\s+/).filter(Boolean);
+  return ids.map((id) => ownText(document.getElementById(id))).filter(Boolean).join(' ');
+}
+
+// "<label>手机号码 <input></label>": the caption around the control, when it holds only this one.
+function wrappingLabel(el) {
+  const wrap = el.closest('label');
+  return wrap && wrap.querySelectorAll(FIELD_SEL).length === 1 ? ownText(wrap) : '';
+}
+
+// A radio's or check box's own caption; a longer neighbouring text is another field's title.
+function boxLabel(el) {
+  const wrap = el.closest('label');
+  if (wrap) return ownText(wrap);
+  for (const a of ancestors(el, 3)) {
+    const t = ownText(a);
+    if (t) return t.length <= 24 ? t : '';
+  }
+  return '';
+}
+
+// The form item's own label part: a direct child of an ancestor, up to 12 levels (one vendor's
+// drop-down input sits nine levels below its form item).
+// A form element may have hundreds of children and every field climbs through it: during a
+// scan each element's label parts are read once.
+let partsCache = null;
+
+export function withLabelCache(fn) {
+  partsCache = new Map();
+  try {
+    return fn();
+  } finally {
+    partsCache = null;
+  }
+}
+
+function labelPartsOf(a) {
+  let parts = partsCache && partsCache.get(a);
+  if (!parts) {
+    parts = [...a.children].filter((c) => ITEM_LABEL_RE.test(clsOf(c)));
+    if (partsCache) partsCache.set(a, parts);
+  }
+  return parts;
+}
+
+function itemLabel(el) {
+  for (const a of ancestors(el, 12)) {
+    for (const child of labelPartsOf(a)) {
+      if (child.contains(el) || holdsField(child)) continue;
+      const t = ownText(child);
+      if (t && !uninformativeText(t)) return t;
+    }
+  }
+  return '';
+}
+
+function labelLike(node, el) {
+  if (!node || node.contains(el) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
+  const t = ownText(node);
+  return t.length >= 1 && t.length <= 24 && !uninformativeText(t) ? t : '';
+}
+
+const LABELISH_SEL = 'label, [class*="label"], [class*="Label"], [class*="title"]';
+
+// A label or title near the control, else the previous sibling of the control or of one of
+// its ancestors ("<div>姓名</div><input>", table cells).
+function nearbyLabel(el) {
+  const own = labelLike(el.previousElementSibling, el);
+  if (own) return own;
+  for (const a of ancestors(el, 7)) {
+    // Above the control's own block the first label belongs to another control.
+    if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) break;
+    for (const node of a.querySelectorAll(LABELISH_SEL)) {
+      const t = labelLike(node, el);
+      if (t) return t;
+    }
+    const t = labelLike(a.previousElementSibling, el);
+    if (t) return t;
+  }
+  return '';
+}
+
+/** The label of a control, raw (with any required mark) and cleaned. */
+export function labelParts(el) {
+  const isBox = el.type === 'checkbox' || el.type === 'radio';
+  const raw = labelForId(el) || el.getAttribute('aria-label') || labelledBy(el)
+    || (isBox ? boxLabel(el) : wrappingLabel(el) || itemLabel(el) || nearbyLabel(el));
+  if (raw || isBox) return { raw, label: cleanLabel(raw) };
+  const placeholder = el.getAttribute('placeholder') || '';
+  return { raw: placeholder, label: placeholder.trim() };
+}
+
+export const labelOf = (el) => labelParts(el).label;
+
+// Libraries draw the mark in a pseudo-element of the label.
+const pseudoMark = (el) => ['::before', '::after'].some((p) => /[*＊]/.test(getComputedStyle(el, p).content || ''));
+
+function labelMarksRequired(item) {
+  return /[*＊]/.test(item.textContent) || Boolean(item.querySelector('[class*="required"]')) || pseudoMark(item)
+    || [...item.children].slice(0, 2).some(pseudoMark);
+}
+
+export function isRequired(el, label) {
+  if (/^\s*[*＊]/.test(label || '')) return true;
+  const chain = ancestors(el, 12);
+  for (let i = 0; i < chain.length; i++) {
+    const a = chain[i];
+    const cls = clsOf(a);
+    // Some drop-downs sit deeper than five levels below the form item that carries the mark.
+    if ((i < 5 || isItemBoundClass(cls)) && isRequiredClass(cls)) return true;
+    const item = labelPartsOf(a).find((c) => !c.contains(el));
+    if (item) return labelMarksRequired(item);
+    if (a.getAttribute('aria-required') === 'true') return true;
+  }
+  return el.required === true || el.getAttribute('aria-required') === 'true';
+}
+
+const RANGE_CONTROL_SEL = '[class*="range-editor"], [class*="range-picker"], [class*="RangePicker"], [class*="date-range"], [class*="daterange"], .ant-picker-range';
+export const rangeControlOf = (el) => el?.closest?.(RANGE_CONTROL_SEL) || null;
+
+// One date spread over several inputs of one form item. The two inputs of a range control
+// are one range, not the parts of one date.
+export function isSplitDate(el) {
+  if (rangeControlOf(el)) return false;
+  for (const a of ancestors(el, 8)) {
+    if (!isItemBoundClass(clsOf(a))) continue;
+    const inputs = [...a.querySelectorAll(FIELD_SEL)].filter((x) => x.tagName === 'SELECT' || x.tagName === 'TEXTAREA'
+      || !['hidden', 'checkbox', 'radio'].includes(x.type));
+    return inputs.filter((x) => !isHiddenInput(x)).length >= 2;
+  }
+  return true;
+}
+
+// One library wraps the cascader's input in two more layers than the three levels looked at.
+function cascaderHost(el) {
+  for (const a of ancestors(el, 4)) {
+    if (isItemBoundClass(clsOf(a))) return false;
+    if (/cascader|area-selector/i.test(clsOf(a))) return true;
+  }
+  return false;
+}
+
+const DATE_INPUT_TYPES = ['date', 'month', 'datetime-local'];
+
+export function kindOf(el) {
+  const tag = el.tagName;
+  if (tag === 'TEXTAREA') return 'textarea';
+  if (tag === 'SELECT') return 'native_select';
+  const type = (el.type || '').toLowerCase();
+  if (['file', 'checkbox', 'radio'].includes(type)) return type;
+  if (DATE_INPUT_TYPES.includes(type)) return 'date';
+  const c = [el, el.parentElement, el.parentElement?.parentElement].map(clsOf).join(' ');
+  if (/cascader|area-selector/i.test(c) || cascaderHost(el)) return 'cascader';
+  if (/date|picker|calendar/i.test(c)) return 'date';
+  if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox' || el.readOnly
+    || core().isDropdownLike(domDesc(el))) return 'select_popup';
+  return 'text';
+}
+
+export const dateFormatOf = (el) => dateFmtOf((el.type || '').toLowerCase(), el.getAttribute('placeholder'));

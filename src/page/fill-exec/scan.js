@@ -1,0 +1,191 @@
+// The page scan: every fillable field with a stable handle, its label, section, kind and
+// requiredness, entry numbers of repeated sections, and the sections' add and expand buttons.
+import { splitNumberedTitle, isSearchText } from './patterns.js';
+import {
+  FIELD_SEL, isOwn, isHiddenInput, domDesc, ownText, core,
+} from './dom.js';
+import { widFor } from './handles.js';
+import { collectHeadings, headingOf } from './headings.js';
+import {
+  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
+} from './fields.js';
+import { pageStructure } from './buttons.js';
+
+const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
+const BOX_TYPES = ['radio', 'checkbox', 'file'];
+
+function isCandidate(el) {
+  if (el.disabled || isOwn(el)) return false;
+  if (el.tagName === 'INPUT' && SKIPPED_TYPES.includes((el.type || '').toLowerCase())) return false;
+  // Libraries hide the real box and draw their own; the box counts when its caption shows.
+  if (el.tagName === 'INPUT' && BOX_TYPES.includes(el.type)) {
+    return !isHiddenInput(el.closest('label') || el.parentElement);
+  }
+  return !isHiddenInput(el);
+}
+
+const RADIO_GROUP_SEL = '[role="radiogroup"], [class*="radio-group"], [class*="RadioGroup"]';
+
+function regionOf(dialog) {
+  if (!dialog.dataset.zindleRegion) {
+    window.__zindleRegionSeq = (window.__zindleRegionSeq || 0) + 1;
+    dialog.dataset.zindleRegion = `r${window.__zindleRegionSeq}`;
+  }
+  return dialog.dataset.zindleRegion;
+}
+
+function fieldOf(el, ctx) {
+  const { raw, label } = labelParts(el);
+  const placeholder = el.getAttribute('placeholder') || '';
+  const kind = kindOf(el);
+  const f = {
+    id: widFor(el, ctx.taken),
+    label,
+    placeholder,
+    section: headingOf(el, ctx.headings),
+    kind,
+    entryIndex: 0,
+    required: isRequired(el, raw),
+    ...domDesc(el),
+  };
+  if (kind === 'native_select') {
+    f.options = [...el.options].map((o) => o.text.trim()).filter(Boolean);
+  }
+  if (kind === 'date') {
+    f.typeable = !el.readOnly;
+    f.dateFormat = dateFormatOf(el);
+  }
+  if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(el);
+  return f;
+}
+
+// Entry numbers: how often the same label came before in the same section (and dialog);
+// inside a dialog opened for a profile entry, that entry.
+function numberEntry(f, el, seen) {
+  const dialog = el.closest('[data-zindle-sec]');
+  if (dialog && dialog.hasAttribute('data-zindle-entry')) {
+    const k = Number(dialog.getAttribute('data-zindle-entry'));
+    if (Number.isInteger(k) && k >= 0) {
+      f.entryIndex = k;
+      f.regionEntry = k;
+      return;
+    }
+  }
+  const key = `${f.section}\u0001${dialog ? regionOf(dialog) : ''}\u0001${f.label}`;
+  f.entryIndex = seen.get(key) || 0;
+  seen.set(key, f.entryIndex + 1);
+}
+
+function radioGroupKey(el) {
+  if (el.name) return `name:${el.name}`;
+  return el.closest(RADIO_GROUP_SEL) || el.parentElement;
+}
+
+function radioField(radios, ctx) {
+  const first = radios[0];
+  const container = first.closest(RADIO_GROUP_SEL) || first.parentElement;
+  const { raw, label } = labelParts(container);
+  const caption = (r) => ownText(r.closest('label') || r.parentElement);
+  return {
+    el: container,
+    field: {
+      id: widFor(container, ctx.taken),
+      label,
+      placeholder: '',
+      section: headingOf(container, ctx.headings),
+      kind: 'radio',
+      entryIndex: 0,
+      required: isRequired(container, raw),
+      options: radios.map(caption).filter(Boolean),
+      ...domDesc(container),
+    },
+  };
+}
+
+/**
+ * Sections titled with entry numbers ("实习经历-1", "实习经历-2") restart the same-label count;
+ * their fields are renumbered across the list. An offset that cannot be known gives 99, an
+ * entry no profile has.
+ */
+export function renumberEntries(fields) {
+  const c = core();
+  const byList = new Map();
+  for (const f of fields) {
+    if (f.regionEntry !== undefined) continue;
+    const list = c.sectionListOf(f.section);
+    if (!list) continue;
+    if (!byList.has(list)) byList.set(list, new Map());
+    const sections = byList.get(list);
+    if (!sections.has(f.section)) sections.set(f.section, { ...splitNumberedTitle(f.section), fields: [] });
+    sections.get(f.section).fields.push(f);
+  }
+  for (const [list, sections] of byList) {
+    const secs = [...sections.entries()];
+    const bases = [...new Set(secs.map(([, s]) => s.base))];
+    if (bases.length === 1 && secs.every(([, s]) => s.num === null)) continue;
+    const counts = new Map();
+    for (const base of bases) {
+      const mine = secs.filter(([, s]) => s.base === base);
+      const numbered = mine.filter(([, s]) => s.num !== null).map(([, s]) => s.num);
+      if (numbered.length) counts.set(base, Math.max(...numbered));
+      else counts.set(base, c.countSegments(fields, { sec: mine[0][0] }, [], list));
+    }
+    let offset = 0;
+    const offsets = new Map();
+    for (const base of bases) {
+      offsets.set(base, offset);
+      const n = counts.get(base);
+      offset = offset === null || n === null || n === undefined ? null : offset + n;
+    }
+    for (const [, s] of secs) {
+      const off = offsets.get(s.base);
+      for (const f of s.fields) {
+        f.entryIndex = off === null ? 99 : off + (s.num === null ? 0 : s.num - 1) + f.entryIndex;
+      }
+    }
+  }
+  return fields;
+}
+
+/** Scans the page: { fields, page } with page = { entries, addButtons, buttons }. */
+export function scan() {
+  return withLabelCache(scanPage);
+}
+
+function scanPage() {
+  const ctx = { taken: new Map(), headings: collectHeadings() };
+  const placed = []; // { el, field } in document order, radio groups at their first radio
+  const fields = [];
+  const groups = new Map();
+  const seen = new Map();
+  for (const el of document.querySelectorAll(FIELD_SEL)) {
+    if (!isCandidate(el)) continue;
+    if (el.type === 'radio') {
+      const key = radioGroupKey(el);
+      if (!groups.has(key)) {
+        groups.set(key, []);
+        placed.push({ group: key });
+      }
+      groups.get(key).push(el);
+      continue;
+    }
+    const label = labelOf(el);
+    if (isSearchText(label) || isSearchText(el.getAttribute('placeholder'))) continue;
+    const f = fieldOf(el, ctx);
+    numberEntry(f, el, seen);
+    fields.push(f);
+    placed.push({ el, field: f });
+  }
+  const radioFields = [];
+  for (const p of placed) {
+    if (!p.group) continue;
+    const { el, field } = radioField(groups.get(p.group), ctx);
+    p.el = el;
+    p.field = field;
+    radioFields.push(field);
+  }
+  fields.push(...radioFields);
+  renumberEntries(fields);
+  const order = placed.filter((p) => p.field);
+  return { fields, page: pageStructure(fields, order, ctx) };
+}

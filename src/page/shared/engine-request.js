@@ -1,0 +1,25 @@
+// Requests of the fill engine to the desktop side. In the program they travel on a message
+// channel that exists only in the engine's own script world: a page can neither send one (it
+// would have the program click and type for it, or read the user's files) nor see one (typed
+// text travels with it). Without that channel (the scripts in an ordinary browser, as the tests
+// run them) they go through a hidden hook frame like any other bridge request.
+const CHANNEL = 'zindle';
+const HOOK_PATH = '/__desktop_hook__';
+const FRAME_LIFETIME_MS = 3000;
+
+/** Sends the form-encoded `query` and the optional, already encoded `fragment`. */
+export function sendEngineRequest(query, fragment = '') {
+  const tail = fragment ? `#${fragment}` : '';
+  const channel = globalThis.webkit?.messageHandlers?.[CHANNEL];
+  if (channel) {
+    channel.postMessage(`${query}${tail}`);
+    return;
+  }
+  // The frame is the engine's own: no scan or probe may take it for the page's.
+  const frame = document.createElement('iframe');
+  frame.setAttribute('data-zindle-ui', '1');
+  frame.style.display = 'none';
+  frame.src = `${HOOK_PATH}?${query}${tail}`;
+  (document.documentElement || document.body).appendChild(frame);
+  setTimeout(() => frame.remove(), FRAME_LIFETIME_MS);
+}
