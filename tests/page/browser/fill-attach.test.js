@@ -3,42 +3,11 @@
 // (attach-meta, attach-get) and the user (real pointer clicks on the card).
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startServer, captureBridge, readPageScript } from './harness.js';
+import { launchBrowser, startServer, openIsolatedPage, readPageScript } from './harness.js';
 
-const WORLD = 'zindle-engine';
-
-/**
- * A fresh page whose `scripts` run at document start in the isolated world. `world.run(fn, arg)`
- * runs fn(arg) there in the current top document and returns its (awaited) value as JSON.
- */
-async function openWorldPage(browser, { scripts = ['fill-attach'], colorScheme = 'light' } = {}) {
-  const context = await browser.newContext({ colorScheme, viewport: { width: 1000, height: 760 } });
-  const page = await context.newPage();
-  const hooks = await captureBridge(page);
-  const cdp = await context.newCDPSession(page);
-  const contexts = new Map();
-  cdp.on('Runtime.executionContextCreated', ({ context: c }) => {
-    if (c.name === WORLD && c.auxData?.frameId) contexts.set(c.auxData.frameId, c.id);
-  });
-  cdp.on('Runtime.executionContextsCleared', () => contexts.clear());
-  await cdp.send('Page.enable');
-  await cdp.send('Runtime.enable');
-  const source = scripts.map(readPageScript).join('\n;\n');
-  await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source, worldName: WORLD });
-  const world = {
-    async run(fn, arg) {
-      const { frameTree } = await cdp.send('Page.getFrameTree');
-      const contextId = contexts.get(frameTree.frame.id);
-      if (!contextId) throw new Error('no engine world in the top document');
-      const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', {
-        expression: `(${fn})(${JSON.stringify(arg ?? null)})`, contextId, awaitPromise: true, returnByValue: true,
-      });
-      if (exceptionDetails) throw new Error(exceptionDetails.exception?.description || exceptionDetails.text);
-      return result.value;
-    },
-  };
-  return { context, page, hooks, world };
-}
+// A fresh page with `scripts` in the engine's isolated world.
+const openWorldPage = (browser, { scripts = ['fill-attach'], colorScheme = 'light' } = {}) =>
+  openIsolatedPage(browser, { scripts, contextOptions: { colorScheme, viewport: { width: 1000, height: 760 } } });
 
 // In the engine's world: time runs `speed` times faster for the filler's timers (5 s, 20 s, 6 s),
 // and the card's closed shadow root is kept where the test (and only the test) can find it.
@@ -141,12 +110,12 @@ describe('attachment filler', () => {
   async function openForm(path = '/form', { speed = 40, ...options } = {}) {
     const session = await openWorldPage(browser, options);
     await session.page.goto(server.url(path));
-    await session.world.run(prepareWorld, speed);
+    await session.world.evaluate(prepareWorld, speed);
     return session;
   }
 
   // Centre of an element of the last card, in page coordinates.
-  const cardPoint = (world, selector) => world.run((sel) => {
+  const cardPoint = (world, selector) => world.evaluate((sel) => {
     const root = window.__testShadows.at(-1);
     const el = root && root.querySelector(sel);
     if (!el) return null;
@@ -166,7 +135,7 @@ describe('attachment filler', () => {
 
   it('finds the page\'s file inputs with their labels, accept lists and nearby limits', async () => {
     const { context, world } = await openForm();
-    const slots = await world.run(() => window.__zindleAttachFill.scanSlots()
+    const slots = await world.evaluate(() => window.__zindleAttachFill.scanSlots()
       .map((s) => ({ id: s.el.id, label: s.label, accept: s.accept, limit: s.limit, existing: s.existing })));
     assert.deepEqual(slots, [
       { id: 'photo', label: '个人照片', accept: 'image/*', limit: { bytes: 512000, text: '500KB' }, existing: 0 },
@@ -179,19 +148,19 @@ describe('attachment filler', () => {
 
   it('takes the label a user reads beside the input, and no button word', async () => {
     const { context, world } = await openForm('/labels');
-    const labels = await world.run(() => window.__zindleAttachFill.scanSlots().map((s) => s.label));
+    const labels = await world.evaluate(() => window.__zindleAttachFill.scanSlots().map((s) => s.label));
     assert.deepEqual(labels, LABEL_CASES.map(([, label]) => label));
     await context.close();
   });
 
   it('offers the files that fit in a card, puts the chosen one into the input and reviews every slot', async () => {
     const { context, page, world, hooks } = await openForm();
-    await world.run((stub) => { window.__zindleAttachStub = stub; }, stubOf(ALL));
-    const running = world.run(() => window.__zindleAttachFill.run());
+    await world.evaluate((stub) => { window.__zindleAttachStub = stub; }, stubOf(ALL));
+    const running = world.evaluate(() => window.__zindleAttachFill.run());
 
     // The photo: the 600 KB one is over the page's 500 KB and shown greyed with the reason.
     await waitForCard(page);
-    const photoCard = await world.run(() => {
+    const photoCard = await world.evaluate(() => {
       const root = window.__testShadows.at(-1);
       const texts = (sel) => [...root.querySelectorAll(sel)].map((e) => e.textContent);
       return {
@@ -244,7 +213,7 @@ describe('attachment filler', () => {
     assert.deepEqual(hooks.actions(), [], 'the stub stands in for the bridge');
 
     // The review: a heading, then rows ordered 需补充, 不确定, 未填, 已填, each starred.
-    assert.equal(await world.run((items) => window.__zindleAttachFill.appendReview(items), result.items), 4);
+    assert.equal(await world.evaluate((items) => window.__zindleAttachFill.appendReview(items), result.items), 4);
     const rows = await page.evaluate(() => [...document.querySelectorAll('#zindle-review .zindle-attach-row')]
       .map((r) => ({ text: r.textContent, dot: getComputedStyle(r.children[1]).color, star: getComputedStyle(r.children[0]).color })));
     assert.deepEqual(rows.map((r) => r.text), [
@@ -256,7 +225,7 @@ describe('attachment filler', () => {
     assert.deepEqual([...new Set(rows.map((r) => r.star))], ['rgb(242, 153, 0)']);
     assert.deepEqual(rows.map((r) => r.dot), ['rgb(217, 48, 37)', 'rgb(217, 48, 37)', 'rgb(30, 142, 62)', 'rgb(30, 142, 62)']);
     assert.equal(await page.evaluate(() => document.querySelector('#zindle-review').firstElementChild.textContent), '附件');
-    assert.equal(await world.run(() => window.__zindleAttachFill.appendReview([])), 0);
+    assert.equal(await world.evaluate(() => window.__zindleAttachFill.appendReview([])), 0);
     assert.equal(await page.evaluate(() => window.__zindleAttachFill), undefined, 'the page sees no engine');
     await context.close();
   });
@@ -267,11 +236,11 @@ describe('attachment filler', () => {
       const { context, page, world, hooks } = await openForm(path, { speed: 1 });
       const meta = path === '/form-neutral' ? [CV_DOCX, { ...CV_EN, note: '' }, { ...CV_ZH, note: '' }].reverse() : [CV_ZH, CV_EN, CV_DOCX];
       // The real bridge this time: attach-meta is answered the way the desktop answers it.
-      const running = world.run(() => window.__zindleAttachFill.run());
+      const running = world.evaluate(() => window.__zindleAttachFill.run());
       await hooks.waitForAction('attach-meta');
-      await world.run((m) => window.__zindleAttachMeta && window.__zindleAttachMeta(m), meta);
+      await world.evaluate((m) => window.__zindleAttachMeta && window.__zindleAttachMeta(m), meta);
       await waitForCard(page);
-      const checked = await world.run(() => window.__testShadows.at(-1).querySelector('input:checked').value);
+      const checked = await world.evaluate(() => window.__testShadows.at(-1).querySelector('input:checked').value);
       assert.equal(checked, preset, path);
       await click(page, world, path === '/form' ? '.zn-att-x' : '.zn-att-skip');
       const { items, uploaded } = await running;
@@ -284,7 +253,7 @@ describe('attachment filler', () => {
 
   it('joins the pieces in order, waits while the desktop asks the user, and reports failed reads', async () => {
     const { context, page, world, hooks } = await openForm('/form', { speed: 10 });
-    await world.run((meta) => {
+    await world.evaluate((meta) => {
       window.__zindleAttachStub = { meta };
       window.__zindleAttachAutoConfirm = ({ candidates }) => candidates[0].id;
     }, [CV_ZH]);
@@ -293,12 +262,12 @@ describe('attachment filler', () => {
 
     // Pieces arrive 1, 0, 2, after a notice that the user is being asked, and after longer than
     // the (ten times sped-up) 20 s a read may otherwise take.
-    let running = world.run(() => window.__zindleAttachFill.run());
+    let running = world.evaluate(() => window.__zindleAttachFill.run());
     let get = await hooks.waitForAction('attach-get');
     assert.equal(get.params.id, 'r1');
     const req = get.params.req;
     assert.match(req, /^att\d+$/);
-    const send = (answers) => world.run((list) => list.forEach((a) => window.__zindleAttachData(a)), answers);
+    const send = (answers) => world.evaluate((list) => list.forEach((a) => window.__zindleAttachData(a)), answers);
     await send([{ asking: true, req }, { b64: pieces[0], seq: 0, req: 'someone-else', last: true }]);
     await new Promise((r) => setTimeout(r, 2500));  // longer than the 2 s the read may take here
     await send([1, 0, 2].map((seq) => ({ b64: pieces[seq], seq, last: seq === 2, name: '简历.pdf', mime: 'application/pdf', req })));
@@ -312,13 +281,13 @@ describe('attachment filler', () => {
 
     // A refusal, or an inactive tab, ends the slot as uncertain with the desktop's message.
     await page.reload();
-    await world.run(prepareWorld, 10);
-    await world.run((meta) => {
+    await world.evaluate(prepareWorld, 10);
+    await world.evaluate((meta) => {
       window.__zindleAttachStub = { meta };
       window.__zindleAttachAutoConfirm = ({ candidates }) => candidates[0].id;
     }, [CV_ZH]);
     const from = hooks.mark();
-    running = world.run(() => window.__zindleAttachFill.run());
+    running = world.evaluate(() => window.__zindleAttachFill.run());
     get = await hooks.waitForAction('attach-get', { from });
     await send([{ msg: '标签未激活', ok: false, req: get.params.req }]);
     result = await running;
@@ -326,7 +295,7 @@ describe('attachment filler', () => {
 
     // No answer at all: the read times out.
     const from2 = hooks.mark();
-    running = world.run(() => window.__zindleAttachFill.run());
+    running = world.evaluate(() => window.__zindleAttachFill.run());
     await hooks.waitForAction('attach-get', { from: from2 });
     result = await running;
     assert.equal(result.items[1].reason, '文件读取失败：附件读取超时（20 秒）');
@@ -335,12 +304,12 @@ describe('attachment filler', () => {
 
   it('leaves inputs that hold a file alone and skips the library on pages that want nothing from it', async () => {
     const { context, page, world, hooks } = await openForm('/plain');
-    const plain = await world.run(() => window.__zindleAttachFill.run());
+    const plain = await world.evaluate(() => window.__zindleAttachFill.run());
     assert.deepEqual(plain, { items: [{ label: '上传附件', state: '需补充', reason: '附件请手动上传', needCheck: true }], uploaded: 0 });
     assert.deepEqual(hooks.actions(), [], 'no attach-meta');
 
     await page.goto(server.url('/form'));
-    await world.run(prepareWorld, 40);
+    await world.evaluate(prepareWorld, 40);
     await page.evaluate(() => {
       for (const id of ['photo', 'cv']) {
         const t = new DataTransfer();
@@ -348,8 +317,8 @@ describe('attachment filler', () => {
         document.getElementById(id).files = t.files;
       }
     });
-    await world.run((stub) => { window.__zindleAttachStub = stub; }, stubOf(ALL));
-    const { items } = await world.run(() => window.__zindleAttachFill.run());
+    await world.evaluate((stub) => { window.__zindleAttachStub = stub; }, stubOf(ALL));
+    const { items } = await world.evaluate(() => window.__zindleAttachFill.run());
     assert.deepEqual(items.slice(0, 2).map((i) => [i.state, i.reason]), [['已填', '页面已有文件'], ['已填', '页面已有文件']]);
     assert.equal(await cardOpen(page), 0);
     await context.close();
@@ -357,12 +326,12 @@ describe('attachment filler', () => {
 
   it('treats an automatic choice outside the candidates as a skip, and every other fitting failure', async () => {
     const { context, page, world } = await openForm();
-    await world.run((stub) => {
+    await world.evaluate((stub) => {
       window.__zindleAttachStub = stub;
       window.__zindleAttachAutoConfirm = () => 'p1';  // not a candidate: too big for the page
     }, stubOf([PHOTO_BIG, CV_DOCX, { ...CV_ZH, size: 3 * 1024 * 1024 }]));
     await page.evaluate(() => document.getElementById('cv').setAttribute('accept', '.pdf'));
-    const { items, uploaded } = await world.run(() => window.__zindleAttachFill.run());
+    const { items, uploaded } = await world.evaluate(() => window.__zindleAttachFill.run());
     assert.deepEqual(items.slice(0, 2).map((i) => [i.state, i.reason]), [
       ['需补充', '附件库的证件照不可用：大照片.jpg 超过页面上限500KB'],
       ['需补充', '附件库的简历不可用：old.docx 格式不符合页面要求；简历.pdf 超过页面上限2MB'],
@@ -371,8 +340,8 @@ describe('attachment filler', () => {
 
     // An automatic choice that is a candidate places the file; one that is not skips.
     await page.evaluate(() => document.getElementById('cv').setAttribute('accept', ''));
-    await world.run(() => { window.__zindleAttachAutoConfirm = () => 'nope'; });
-    const skipped = await world.run(() => window.__zindleAttachFill.run());
+    await world.evaluate(() => { window.__zindleAttachAutoConfirm = () => 'nope'; });
+    const skipped = await world.evaluate(() => window.__zindleAttachFill.run());
     assert.deepEqual([skipped.items[1].state, skipped.items[1].reason], ['未填', '已跳过']);
     await context.close();
   });
@@ -381,11 +350,11 @@ describe('attachment filler', () => {
     const quiet = '<div class="item"><span class="label">个人简历</span><input type="file" id="quiet"></div>';
     server.route('/quiet', FORM('zh-CN', quiet).replace('id="cv"', 'id="cv" disabled'));
     const { context, page, world } = await openForm('/quiet');
-    await world.run((stub) => {
+    await world.evaluate((stub) => {
       window.__zindleAttachStub = stub;
       window.__zindleAttachAutoConfirm = ({ label, candidates }) => (label === '个人简历' ? candidates[0].id : null);
     }, stubOf([CV_ZH]));
-    let { items } = await world.run(() => window.__zindleAttachFill.run());
+    let { items } = await world.evaluate(() => window.__zindleAttachFill.run());
     assert.deepEqual(items.at(-1), { label: '个人简历', state: '不确定', reason: '不确定：页面没有显示已上传，请检查', needCheck: true });
     assert.equal(await page.evaluate(() => document.getElementById('quiet').files[0].name), '简历.pdf');
 
@@ -396,7 +365,7 @@ describe('attachment filler', () => {
       input.value = '';
       input.addEventListener('change', () => { input.value = ''; });
     });
-    ({ items } = await world.run(() => window.__zindleAttachFill.run()));
+    ({ items } = await world.evaluate(() => window.__zindleAttachFill.run()));
     assert.deepEqual(items.at(-1).reason, '写入未生效（回读为空）');
     await context.close();
   });
@@ -406,17 +375,17 @@ describe('attachment filler', () => {
       for (const shadow of [true, false]) {
         const { context, page, world } = await openForm('/form', { colorScheme });
         if (!shadow) {
-          await world.run(() => {
+          await world.evaluate(() => {
             Element.prototype.attachShadow = () => { throw new Error('no shadow roots here'); };
             window.__testShadows.push(document);  // the card's elements then sit in the document
           });
           // Page styles that would otherwise restyle the card's buttons.
           await page.addStyleTag({ content: 'button { color: red; background: yellow; border: 3px solid red; font-size: 30px }' });
         }
-        await world.run((stub) => { window.__zindleAttachStub = stub; }, stubOf([PHOTO]));
-        const running = world.run(() => window.__zindleAttachFill.run());
+        await world.evaluate((stub) => { window.__zindleAttachStub = stub; }, stubOf([PHOTO]));
+        const running = world.evaluate(() => window.__zindleAttachFill.run());
         await waitForCard(page);
-        const look = await world.run(() => {
+        const look = await world.evaluate(() => {
           const root = window.__testShadows.at(-1);
           const card = root.querySelector('.zn-att-card');
           const use = root.querySelector('.zn-att-use');
@@ -448,7 +417,7 @@ describe('attachment filler', () => {
   it('installs once in a page and keeps its callbacks when the bundle runs again', async () => {
     const { context, page, world } = await openWorldPage(browser, { scripts: ['fill-bundle'] });
     await page.goto(server.url('/form'));
-    const kept = await world.run((source) => {
+    const kept = await world.evaluate((source) => {
       const before = [window.__zindleAttachFill, window.__zindleAttachMeta, window.__zindleAttachData];
       (0, eval)(source);
       const after = [window.__zindleAttachFill, window.__zindleAttachMeta, window.__zindleAttachData];
