@@ -89,7 +89,7 @@ std::string index_page() {
         body += "<li><a target=\"_blank\" href=\"/jobs/" + std::to_string(job.n) + "\">" + html_escape(job.title) +
                 "</a> · " + html_escape(job.company) + " · " + html_escape(job.city) + "</li>\n";
     }
-    body += "</ul>\n<p><a href=\"/apply/basic\">填写网申表单</a></p>\n</section>\n" + tab_tools(1) + "\n</main>";
+    body += "</ul>\n<p><a href=\"/apply/basic\">填写网申表单</a> · <a href=\"/apply/attachments\">上传附件材料</a></p>\n</section>\n" + tab_tools(1) + "\n</main>";
     return html_page("招聘官网 - 热招岗位", EMPLOYER_CSS, body, EMPLOYER_JS);
 }
 
@@ -158,6 +158,7 @@ void add_employer_site(httplib::Server &srv, Shared &shared) {
     });
 
     srv.Get("/apply/basic", [](const httplib::Request &, httplib::Response &res) { reply_html(res, apply_page()); });
+    add_employer_attach_form(srv, shared);
 
     srv.Post("/apply/basic", [&shared](const httplib::Request &req, httplib::Response &res) {
         shared.log.append(shared.hosts.employer, "apply-submitted", {{"fields", params_object(req)}});

@@ -2,7 +2,6 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -22,21 +21,6 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 using namespace testing;
-
-std::string form_encode(const std::string& text) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
-  }
-  return out;
-}
 
 struct ProfileTest : AppFixture {
   TempDir dir;

@@ -1,5 +1,6 @@
 #include "main/shell/startup.h"
 
+#include "attach/store.h"
 #include "common/url.h"
 #include "main/shell/bridge.h"
 #include "main/shell/scripts.h"
@@ -40,6 +41,9 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
   view.init_scripts = main_view_scripts(app);
   view.on_navigate = make_main_handler(app);
   view.opaque_background = true;
+
+  // No upload of this run has begun yet: every temporary file in the store is a leftover.
+  if (std::string data = app.host.app_data_dir(); !data.empty()) attach::remove_leftovers(data);
 
   app.host.set_window_event_handler([&app](const WindowEvent& e) { handle_window_event(app, e); });
   HostResult created = app.host.create_window("main", window, view);
