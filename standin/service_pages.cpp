@@ -2,6 +2,7 @@
 // view, and the log-in that sets the session cookie the client reads.
 #include <httplib.h>
 
+#include "forms.h"
 #include "page_common.h"
 #include "shared.h"
 
@@ -191,7 +192,8 @@ watchViewport(() => ({ strip: stripPresent() }));
 std::string main_page(const Shared &shared, const std::optional<std::string> &user) {
     const std::string employer = shared.origin(shared.hosts.employer);
     std::string body = R"(<header class="site-head"><span class="logo">Zindle</span><nav>)"
-                       R"(<a href="/">首页</a><a id="nav-login" href="/login">登录</a></nav></header>
+                       R"(<a href="/">首页</a><a id="nav-login" href="/login">登录</a></nav>)" + sample_profile_button() +
+                       R"(</header>
 <main>
 <section class="card">
 <h1>Zindle 求职助手</h1>

@@ -1,7 +1,6 @@
 // The attachment library on the real program: files chosen in the service's manager with the file
-// chooser reach the store through the bridge; a site in a tab cannot ask for one itself. (The
-// filler's path through the card and the program's consent dialog, answered with real clicks,
-// is tests/host/attach_engine_test.cpp.)
+// chooser reach the store through the bridge; the fill button offers them to an employer's form
+// through the card and the program's consent dialog; a site in a tab cannot ask for one itself.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
@@ -137,23 +136,69 @@ test('the service\'s manager uploads a PDF and a JPEG chosen in the file chooser
   screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-attach-manager.png'));
 });
 
-test('the fill button on the employer\'s attachment form, before the fill\'s orchestration exists', async () => {
-  // A profile, so that the button gets as far as the fill.
+// The consent dialog's window and its geometry on the root window, once it shows.
+async function consentDialog() {
+  const id = await waitFor('the consent dialog', () => windowsNamed(CONSENT_TITLE)[0], 30000);
+  await sleep(800);  // mapped is not yet ready for pointer and keys
+  const info = xdotool(display.display, 'getwindowgeometry', '--shell', id);
+  const num = (key) => Number(new RegExp(`${key}=(-?\\d+)`).exec(info)[1]);
+  return { id, x: num('X'), y: num('Y'), width: num('WIDTH'), height: num('HEIGHT') };
+}
+
+// The card's "用这个上传" sits left of "跳过" at the card's bottom right.
+async function useCardChoice() {
+  const card = await waitForEvent('the attachment card', (e) => e.kind === 'fill-card' && e.host.startsWith(EMPLOYER_HOST), 30000);
+  const seen = (await events()).filter((e) => e.kind === 'fill-card').length;
+  await clickPage({ x: card.data.x + card.data.w - 130, y: card.data.y + card.data.h - 30 }, 42);
+  return seen;
+}
+
+const nextCard = (after) => waitFor('the next attachment card', async () => {
+  const cards = (await events()).filter((e) => e.kind === 'fill-card');
+  return cards.length > after ? cards.at(-1).data : null;
+}, 30000);
+
+test('the fill button places a stored photo the user allowed and reports the résumé the user refused', async () => {
   await sendHook(SERVICE, '/', { action: 'profile-save', data: JSON.stringify({ name: '李雷' }) });
   await waitForEvent('the profile saved', (e) => e.kind === 'profile-saved' && e.data.word === 'ok');
   await sendHook(SERVICE, '/', { action: 'open-tab', url: EMPLOYER + FORM });
   await app.waitForLine(exactLine(`[desktop] open_tab ${EMPLOYER}${FORM}`));
   const button = await waitForEvent('the fill button', (e) => e.kind === 'fill-button' && e.host.startsWith(EMPLOYER_HOST), 30000);
-  await sleep(1000);  // the profile reaches the tab 700 ms after it loaded
+  await sleep(2500);  // the profile reaches the tab 700 ms after it loaded
   await clickPage(button.data, 42);
-  // The field fill (fillPage) is not part of the program yet, and the attachment filler runs
-  // after it: the press ends in the fill's error message, and no card or file follows.
-  const toast = await waitForEvent('what the button says', (e) => e.kind === 'fill-toast' && e.host.startsWith(EMPLOYER_HOST));
-  assert.match(toast.data.text, /^填写出错：/);
-  await sleep(1000);
+
+  // The photo: the user picks it in the card and allows the program to read it.
+  let cards = await useCardChoice();
+  const allow = await consentDialog();
+  await clickAt(allow.x + allow.width - 40, allow.y + allow.height - 22);
+  const photo = await waitForEvent('the photo in the form', (e) => e.kind === 'file-received', 30000);
+  assert.deepEqual([photo.data.input, photo.data.name, photo.data.size], ['a-photo', files.list.photo.name, files.list.photo.data.length]);
+
+  // The résumé: picked in the card, refused in the dialog.
+  await nextCard(cards);
+  cards = await useCardChoice();
+  await consentDialog();
+  xdotool(display.display, 'key', 'Escape');
+  await waitFor('the dialog gone', () => windowsNamed(CONSENT_TITLE).length === 0);
+
+  // The English résumé's slot is offered the same résumé; the user skips it.
+  const last = await nextCard(cards);
+  await clickPage({ x: last.x + last.w - 45, y: last.y + last.h - 30 }, 42);
+
+  const review = await waitForEvent('the attachments in the review', (e) => e.kind === 'fill-review', 30000);
+  assert.deepEqual([...review.data.rows].sort(), [
+    `★ ● 个人简历 — 不确定（文件读取失败：用户未允许读取）`,
+    `★ ● 获奖证书 — 需补充（附件库里没有证书）`,
+    `★ ● 英文简历（选填） — 未填（已跳过）`,
+    `★ ● 证件照 — 已填（已放入）`,
+  ].sort());
+  const toast = await waitForEvent('the closing message', (e) => e.kind === 'fill-toast' && /附件 1 个已放入/.test(e.data.text), 30000);
+  assert.match(toast.data.text, /^已填 \d+ 项/);
+  screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-attach-filled.png'));
   const seen = await events();
-  assert.equal(seen.filter((e) => e.kind === 'fill-card' || e.kind === 'file-received').length, 0);
-  assert.equal(windowsNamed(CONSENT_TITLE).length, 0);
+  assert.equal(seen.filter((e) => e.kind === 'file-received').length, 1);
+  assert.deepEqual(seen.filter((e) => e.kind === 'apply-submitted'), []);
+  assert.deepEqual(consentLines().map((l) => l.split(' ').at(-1)), ['allowed', 'refused']);
 });
 
 test('a site cannot ask for a stored file itself: its request runs nothing and no dialog shows', async () => {
