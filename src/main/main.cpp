@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "common/log.h"
 #include "host/gtk/gtk_host.h"
@@ -53,12 +54,13 @@ int main(int argc, char** argv) {
   // The parse has just set the class to the capitalised program name; the desktop entry's
   // StartupWMClass names the identifier as it is.
   gdk_set_program_class(zindle::APP_ID);
-  if (auto code = answer_command_line(argc, argv, zindle::built_in_config())) return *code;
+  zindle::BuildConfig config = zindle::built_in_config();
+  if (auto code = answer_command_line(argc, argv, config)) return *code;
   gtk_init(&argc, &argv);
   gtk_window_set_default_icon_name(zindle::APP_ID);
 
   auto host = zindle::make_gtk_host();
-  zindle::App app(*host, zindle::built_in_config());
+  zindle::App app(*host, std::move(config));
   zindle::HostResult ready = zindle::setup(app, main_url_from_env());
   // The sync thread holds the application for the rest of the process, so it starts here and
   // not in setup, which tests run on applications that end before the process does.
