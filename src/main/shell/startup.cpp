@@ -2,6 +2,7 @@
 
 #include "attach/store.h"
 #include "common/url.h"
+#include "main/identity.h"
 #include "main/shell/bridge.h"
 #include "main/shell/scripts.h"
 #include "main/shell/window_chrome.h"
@@ -28,7 +29,7 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
   if (!url) return {false, error};
 
   WindowSpec window;
-  window.title = "";
+  window.title = APP_NAME;
   window.inner_size = {1280, 840};
   window.min_inner_size = {960, 640};
   window.decorations = false;
