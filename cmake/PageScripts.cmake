@@ -25,8 +25,14 @@ foreach(name IN LISTS ZINDLE_FILL_SCRIPTS ZINDLE_OTHER_SCRIPTS)
        ${CMAKE_SOURCE_DIR}/src/page/${name}/*.css ${CMAKE_SOURCE_DIR}/src/page/${name}/*.html
        ${CMAKE_SOURCE_DIR}/src/page/shared/*.js)
   set(out ${ZINDLE_PAGE_DIR}/${name}.js)
+  # The fill scripts travel into every tab on every delivery: minified. What pages and the native
+  # side call are properties of window, which minification leaves as they are.
+  set(minify "")
+  if(name IN_LIST ZINDLE_FILL_SCRIPTS)
+    set(minify --minify)
+  endif()
   add_custom_command(OUTPUT ${out}
-    COMMAND ${ESBUILD} ${entry} --bundle --format=iife --charset=utf8 --target=es2020
+    COMMAND ${ESBUILD} ${entry} --bundle --format=iife --charset=utf8 --target=es2020 ${minify}
             --log-level=warning --loader:.css=text --loader:.html=text --outfile=${out}
     DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/package-lock.json
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
@@ -68,3 +74,14 @@ string(APPEND table "};\n}  // namespace zindle::page_detail\n")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/page_blobs.S CONTENT "${asm}")
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/page_table.inc CONTENT "${table}")
 # src/CMakeLists.txt makes the assembled object depend on ZINDLE_PAGE_OUTPUTS.
+
+# Small application forms built with the component libraries from npm: the fill tests' forms,
+# and the employer's forms of the stand-in (the demo).
+file(GLOB_RECURSE fixture_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/page/fixtures/*)
+set(fixture_stamp ${ZINDLE_PAGE_DIR}/fixtures/.stamp)
+add_custom_command(OUTPUT ${fixture_stamp}
+  COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/page/fixtures/build.mjs ${ZINDLE_PAGE_DIR}/fixtures
+  DEPENDS ${fixture_sources} ${CMAKE_SOURCE_DIR}/package-lock.json
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Bundling the application forms" VERBATIM)
+add_custom_target(page_fixtures ALL DEPENDS ${fixture_stamp})

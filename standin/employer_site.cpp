@@ -2,6 +2,7 @@
 // in tabs. Its pages can send hooks too, which the client must judge by host.
 #include <httplib.h>
 
+#include "forms.h"
 #include "page_common.h"
 #include "shared.h"
 
@@ -88,7 +89,7 @@ std::string index_page() {
         body += "<li><a target=\"_blank\" href=\"/jobs/" + std::to_string(job.n) + "\">" + html_escape(job.title) +
                 "</a> · " + html_escape(job.company) + " · " + html_escape(job.city) + "</li>\n";
     }
-    body += "</ul>\n<p><a href=\"/apply/basic\">填写网申表单</a></p>\n</section>\n" + tab_tools(1) + "\n</main>";
+    body += "</ul>\n<p><a href=\"/apply/basic\">填写网申表单</a> · <a href=\"/apply/attachments\">上传附件材料</a></p>\n</section>\n" + tab_tools(1) + "\n</main>";
     return html_page("招聘官网 - 热招岗位", EMPLOYER_CSS, body, EMPLOYER_JS);
 }
 
@@ -98,7 +99,7 @@ std::string job_page(const Job &job) {
     std::string body = head(job.company) + "<section class=\"card\">\n<h1 id=\"job-title\">" + html_escape(job.title) +
                        "</h1>\n<p class=\"job-meta\">" + html_escape(job.company) + " · " + html_escape(job.city) +
                        " · 2027 届校园招聘</p>\n<p>岗位职责：参与产品的设计与开发，与团队一起完成从需求到上线的全过程。</p>\n"
-                       "<p><a href=\"/apply/basic\">立即网申</a> · <a target=\"_blank\" href=\"/jobs/" +
+                       "<p><a href=\"" + application_form_path(job.n) + "\">立即网申</a> · <a target=\"_blank\" href=\"/jobs/" +
                        std::to_string(next) + "\">相关岗位（新窗口）</a> · <a href=\"/\">全部岗位</a></p>\n</section>\n" +
                        tab_tools(next) + "\n</main>";
     return html_page(job_page_title(job), EMPLOYER_CSS, body, EMPLOYER_JS);
@@ -141,6 +142,7 @@ std::string job_page_title(const Job &job) {
 }
 
 void add_employer_site(httplib::Server &srv, Shared &shared) {
+    add_application_forms(srv, shared);
     srv.Get("/", [](const httplib::Request &, httplib::Response &res) { reply_html(res, index_page()); });
 
     srv.Get(R"(/jobs/(\d{1,4}))", [](const httplib::Request &req, httplib::Response &res) {
@@ -156,6 +158,7 @@ void add_employer_site(httplib::Server &srv, Shared &shared) {
     });
 
     srv.Get("/apply/basic", [](const httplib::Request &, httplib::Response &res) { reply_html(res, apply_page()); });
+    add_employer_attach_form(srv, shared);
 
     srv.Post("/apply/basic", [&shared](const httplib::Request &req, httplib::Response &res) {
         shared.log.append(shared.hosts.employer, "apply-submitted", {{"fields", params_object(req)}});

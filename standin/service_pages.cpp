@@ -2,6 +2,7 @@
 // view, and the log-in that sets the session cookie the client reads.
 #include <httplib.h>
 
+#include "forms.h"
 #include "page_common.h"
 #include "shared.h"
 
@@ -26,6 +27,9 @@ const char *const MAIN_CSS = R"CSS(
 #profile-card label { display: block; margin: 0 0 8px; }
 #profile-card input, #profile-card textarea { font: inherit; width: 100%; padding: 5px 8px; border: 1px solid #c8ccd2; border-radius: 6px; }
 #pf-result { font-weight: 600; }
+#attach-card label { margin-right: 10px; }
+#att-list { border-collapse: collapse; width: 100%; margin: 6px 0; }
+#att-list th, #att-list td { text-align: left; padding: 4px 6px; border-bottom: 1px solid #e3e5e8; font-size: 13px; }
 )CSS";
 
 const char *const MAIN_JS = R"JS(
@@ -188,7 +192,8 @@ watchViewport(() => ({ strip: stripPresent() }));
 std::string main_page(const Shared &shared, const std::optional<std::string> &user) {
     const std::string employer = shared.origin(shared.hosts.employer);
     std::string body = R"(<header class="site-head"><span class="logo">Zindle</span><nav>)"
-                       R"(<a href="/">首页</a><a id="nav-login" href="/login">登录</a></nav></header>
+                       R"(<a href="/">首页</a><a id="nav-login" href="/login">登录</a></nav>)" + sample_profile_button() +
+                       R"(</header>
 <main>
 <section class="card">
 <h1>Zindle 求职助手</h1>
@@ -211,7 +216,7 @@ std::string main_page(const Shared &shared, const std::optional<std::string> &us
 <p><button id="pf-save" class="primary">保存档案</button><button id="pf-reload">重新读取</button><button id="open-profile">打开投递档案页</button>
 结果：<span id="pf-result"></span></p>
 </section>
-<section class="card">
+)" + attach_manager_card() + R"(<section class="card">
 <h2>推荐岗位</h2>
 <ul class="links">
 )";
@@ -220,6 +225,7 @@ std::string main_page(const Shared &shared, const std::optional<std::string> &us
                 "\">" + html_escape(job.title) + " · " + html_escape(job.company) + "</a></li>\n";
     }
     body += "<li><a target=\"_blank\" href=\"" + html_escape(employer) + "/apply/basic\">网申表单：基本信息</a></li>\n";
+    body += "<li><a target=\"_blank\" href=\"" + html_escape(employer) + "/apply/attachments\">网申表单：附件材料</a></li>\n";
     body += "</ul>\n<p><button id=\"open-tab\" class=\"primary\" data-url=\"" + html_escape(employer) +
             "/jobs/1\">在新标签打开岗位 1</button></p>\n</section>\n";
     body += R"(<section class="card debug" id="standin-debug">
@@ -232,7 +238,7 @@ std::string main_page(const Shared &shared, const std::optional<std::string> &us
 </dl>
 </section>
 </main>)";
-    return html_page("Zindle", MAIN_CSS, body, MAIN_JS);
+    return html_page("Zindle", MAIN_CSS, body, std::string(MAIN_JS) + ATTACH_MANAGER_JS);
 }
 
 std::string login_page() {

@@ -124,6 +124,10 @@ struct Job {
 const std::vector<Job> &employer_jobs();
 std::string job_page_title(const Job &job);
 
+// The service's attachment manager: its card and its script (after the main page's own).
+std::string attach_manager_card();
+extern const char *const ATTACH_MANAGER_JS;
+
 // Route tables, one per concern.
 void add_test_aids(httplib::Server &srv, Shared &shared, const std::string &host);
 void add_service_pages(httplib::Server &srv, Shared &shared);
@@ -132,6 +136,7 @@ void add_employer_site(httplib::Server &srv, Shared &shared);
 // Attack pages on the employer host, and a page of the service's with a third party's frame.
 void add_hostile_pages(httplib::Server &srv, Shared &shared);
 void add_ad_host_page(httplib::Server &srv, Shared &shared);
+void add_employer_attach_form(httplib::Server &srv, Shared &shared);
 void add_career_site(httplib::Server &srv, Shared &shared);
 
 }  // namespace standin

@@ -87,7 +87,9 @@ describe('stand-in pages', () => {
     assert.deepEqual(JSON.parse(await page.textContent('#tabs-last')), PAYLOAD);
     assert.deepEqual(all.find((e) => e.kind === 'set-tabs').data, { payload: PAYLOAD, n: 1 });
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).paddingTop), '42px');
-    assert.ok(!kinds(all).includes('hello-sent') && !kinds(all).includes('hook-reached'), JSON.stringify(all));
+    // The page's own requests (the attachment list) reach the server here, but no hello.
+    const hellos = all.filter((e) => e.kind === 'hook-reached' && e.data.fields.action === 'hello');
+    assert.ok(!kinds(all).includes('hello-sent') && hellos.length === 0, JSON.stringify(all));
     await page.close();
   });
 
@@ -130,6 +132,88 @@ describe('stand-in pages', () => {
       { action: 'activate-tab', label: 'main' },
     ]);
     assert.deepEqual(all.filter((e) => e.kind === 'hook-sent').map((e) => e.data.via), ['button', 'button', 'command']);
+    await page.close();
+  });
+  it('attachment manager uploads a file in pieces one at a time, then lists, replaces and deletes', async () => {
+    const page = await freshPage();
+    // The client's side, played here: every hook is answered through window.__zindleAttach.
+    const stored = [];
+    let upload = null;
+    const seen = [];
+    await page.route((url) => url.pathname === '/__desktop_hook__', async (route) => {
+      const q = Object.fromEntries(new URL(route.request().url()).searchParams);
+      if (q.action === 'hello') return route.abort();
+      seen.push(q.action === 'attach-chunk' ? `chunk ${q.seq}` : q.action);
+      await route.abort();
+      const reply = { list: null, msg: 'ok', ok: true, op: q.action, up: null };
+      if (q.action === 'attach-begin') {
+        upload = { ...q, bytes: [] };
+        reply.up = 'up-' + seen.length;
+      } else if (q.action === 'attach-chunk') {
+        upload.bytes.push(Buffer.from(q.data, 'base64'));
+      } else if (q.action === 'attach-commit') {
+        const entry = { id: upload.replace || 'id-' + seen.length, kind: upload.kind, name: upload.name,
+          size: Number(upload.size), note: upload.note, added: '2026-01-01 00:00', sha256: '', mime: '' };
+        entry.data = Buffer.concat(upload.bytes);
+        const old = stored.findIndex((e) => e.id === entry.id);
+        if (old >= 0) stored.splice(old, 1);
+        stored.push(entry);
+        reply.up = entry.id;
+      } else if (q.action === 'attach-delete') {
+        stored.splice(stored.findIndex((e) => e.id === q.id), 1);
+      } else if (q.action === 'attach-list') {
+        reply.list = stored.map(({ data, ...e }) => e);
+      }
+      await page.evaluate((r) => window.__zindleAttach(r), reply);
+    });
+    await page.goto(base + '/');
+    const big = Buffer.alloc(2 * 1024 * 1024, 7);
+    big.write('%PDF', 0, 'latin1');
+    await page.check('input[name="att-kind"][value="resume"]');
+    await page.fill('#att-note', '中文版');
+    await page.setInputFiles('#att-file', { name: '简历+1.pdf', mimeType: 'application/pdf', buffer: big });
+    await page.click('#att-upload');
+    await page.waitForFunction(() => document.querySelectorAll('#att-rows tr').length === 1);
+    assert.deepEqual(seen, ['attach-begin', 'chunk 0', 'chunk 1', 'chunk 2', 'attach-commit', 'attach-list']);
+    assert.deepEqual(stored.map((e) => [e.name, e.kind, e.size, e.note]), [['简历+1.pdf', 'resume', big.length, '中文版']]);
+    assert.ok(stored[0].data.equals(big), 'the pieces join to the file');
+    assert.equal(await page.evaluate(() => document.getElementById('att-progress').value), 1);
+    assert.equal(await page.textContent('#att-status'), '已上传：简历+1.pdf');
+
+    await page.click('#att-rows button:text("替换")');
+    await page.setInputFiles('#att-file', { name: 'new.pdf', mimeType: 'application/pdf', buffer: Buffer.from('%PDF-2') });
+    await page.click('#att-upload');
+    await page.waitForFunction(() => document.querySelector('#att-rows td')?.textContent === 'new.pdf');
+    assert.deepEqual(stored.map((e) => [e.id, e.name]), [['id-5', 'new.pdf']]);
+
+    await page.click('#att-rows button:text("删除")');
+    await page.waitForFunction(() => document.querySelectorAll('#att-rows tr').length === 0);
+    assert.equal(await page.isVisible('#att-empty'), true);
+    assert.equal(seen.at(-2), 'attach-delete');
+    await page.close();
+  });
+  it('attachment form reports what each input received and what the client shows on it', async () => {
+    const page = await freshPage();
+    await page.goto(origin(HOSTS.employer) + '/apply/attachments');
+    await page.setInputFiles('#a-photo', { name: 'p.jpg', mimeType: 'image/jpeg', buffer: Buffer.from([0xff, 0xd8, 0xff, 1]) });
+    // The client's elements, as its scripts would add them.
+    await page.evaluate(() => {
+      const card = document.createElement('div');
+      card.setAttribute('role', 'dialog');
+      card.setAttribute('aria-label', '选择要上传的附件');
+      card.style.cssText = 'position:fixed;right:16px;bottom:16px;width:360px;height:200px';
+      const review = document.createElement('div');
+      review.innerHTML = '<div class="zindle-attach-row">★ ● 证件照 — 已填（已放入）</div>';
+      document.documentElement.append(card, review);
+    });
+    const all = await waitForEvents((a) => ['file-received', 'fill-card', 'fill-review'].every((k) => kinds(a).includes(k)), 'reports');
+    const data = (kind) => all.find((e) => e.kind === kind).data;
+    // 31-based rolling sum of ff d8 ff 01.
+    const sum = [0xff, 0xd8, 0xff, 1].reduce((s, b) => (s * 31 + b) >>> 0, 0);
+    assert.deepEqual({ ...data('file-received'), at: 0 }, { input: 'a-photo', name: 'p.jpg', size: 4, type: 'image/jpeg', checksum: sum, at: 0 });
+    assert.equal(await page.textContent('#a-photo ~ .upload-status'), '已上传：p.jpg（4 字节）');
+    assert.deepEqual(data('fill-card'), { x: 1280 - 16 - 360, y: 840 - 16 - 200, w: 360, h: 200 });
+    assert.deepEqual(data('fill-review'), { rows: ['★ ● 证件照 — 已填（已放入）'] });
     await page.close();
   });
 });

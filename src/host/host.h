@@ -78,6 +78,14 @@ struct Cookie {
   std::string value;
 };
 
+// A yes-or-no question to the user, in a dialog of the main window.
+struct Question {
+  std::string title;
+  std::string text;
+  std::string accept;  // the button that answers yes
+  std::string refuse;  // the button that answers no; closing the dialog answers no as well
+};
+
 struct HostResult {
   bool ok = true;
   std::string error;
@@ -175,6 +183,12 @@ class Host {
   virtual void start_drag() = 0;
   virtual void close_window() = 0;
   virtual void set_corner_radius(double radius) = 0;
+
+  // Shows the question in a dialog attached to the main window and returns at once: the event
+  // loop goes on while the dialog waits. `answer` runs once, on the main thread, with true when
+  // the user chose `accept`; a dialog closed any other way, or gone with the window, answers
+  // false. Without a main window the answer is false.
+  virtual void ask(const Question& question, std::function<void(bool)> answer) = 0;
 
   // Native input.
   // Asks to bring the main window to the front as the active window, with the keyboard focus in

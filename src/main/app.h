@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,21 @@ struct Tabs {
   std::string last_open_url;
   std::chrono::steady_clock::time_point last_open_at;
   std::atomic<uint32_t> next_id{0};
+};
+
+// Attachment reads from tabs that wait for the user's consent, and what the user allowed for the
+// rest of the run (see attach/consent.h).
+struct AttachConsent {
+  struct Waiting {
+    std::string site;
+    std::string id;
+    Question question;
+    std::function<void(bool allowed)> then;
+  };
+  std::mutex mu;
+  std::set<std::pair<std::string, std::string>> allowed;  // (site, attachment id)
+  // By tab label, in the order the tab asked; the first one's question is open.
+  std::map<std::string, std::deque<Waiting>> waiting;
 };
 
 struct TalksFetch {
@@ -100,6 +116,7 @@ struct App {
   Tabs tabs;
   TalksFetch talks;
   PendingDeliveries deliveries;
+  AttachConsent attach_consent;
   std::atomic<bool> fs_on{false};
   AiLimits ai_limits;
   Workers workers;

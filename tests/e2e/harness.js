@@ -63,11 +63,12 @@ export async function startStandin() {
   return { stop() { if (child.exitCode === null) child.kill(); } };
 }
 
-// Starts the program on the display. Its standard error is collected line by line.
-export async function startApp(display, { env = {}, dataDir } = {}) {
+// Starts the program (by default the build's) on the display. Its standard error is collected
+// line by line.
+export async function startApp(display, { env = {}, dataDir, program = path.join(BUILD, 'src', 'zindle_desktop') } = {}) {
   const home = dataDir || mkdtempSync(path.join(tmpdir(), 'zindle-e2e-'));
   // Its own process group, so that stop() ends the web engine's helper processes with it.
-  const child = started(spawn(path.join(BUILD, 'src', 'zindle_desktop'), [], {
+  const child = started(spawn(program, [], {
     detached: true,
     stdio: ['ignore', 'ignore', 'pipe'],
     env: {

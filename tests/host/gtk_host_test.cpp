@@ -234,6 +234,73 @@ TEST_F(HostTest, TheEngineWorldSharesTheDocumentButNotThePagesScripts) {
             navigations.end());
 }
 
+// The open question dialogs: message dialogs among the toplevel windows.
+std::vector<GtkWidget*> open_dialogs() {
+  std::vector<GtkWidget*> out;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      out.push_back(GTK_WIDGET(l->data));
+    }
+  }
+  g_list_free(all);
+  return out;
+}
+
+TEST_F(HostTest, AQuestionWaitsInADialogOfTheWindowWhileTheLoopGoesOn) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  ASSERT_TRUE(host->create_window("main", window, view("main")).ok);
+  ASSERT_TRUE(run_until([&] { return reported("init").has_value(); }));
+  std::vector<bool> answers;
+  auto record = [&](bool yes) { answers.push_back(yes); };
+  const Question question{"允许网站读取附件？", "网站「jobs.example」要读取你的附件", "允许",
+                          "不允许"};
+
+  std::thread([&] { host->ask(question, record); }).join();  // asked from another thread
+  ASSERT_TRUE(run_until([&] { return open_dialogs().size() == 1; }));
+  GtkWidget* dialog = open_dialogs()[0];
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "允许网站读取附件？");
+  EXPECT_NE(gtk_window_get_transient_for(GTK_WINDOW(dialog)), nullptr);
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+  GtkWidget* yes = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  GtkWidget* no = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  ASSERT_TRUE(yes && no);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(yes)), "允许");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(no)), "不允许");
+
+  // The page goes on while the dialog waits.
+  host->eval("main", "location.href = '/__desktop_hook__?report=meanwhile';", ScriptWorld::page);
+  EXPECT_TRUE(run_until([&] { return reported("meanwhile").has_value(); }));
+  EXPECT_TRUE(answers.empty());
+
+  gtk_button_clicked(GTK_BUTTON(yes));
+  ASSERT_TRUE(run_until([&] { return open_dialogs().empty(); }));
+  EXPECT_EQ(answers, std::vector<bool>{true});
+
+  // Closed by the window manager: no.
+  host->ask(question, record);
+  ASSERT_TRUE(run_until([&] { return open_dialogs().size() == 1; }));
+  GdkEvent* close = gdk_event_new(GDK_DELETE);
+  close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(open_dialogs()[0])));
+  gtk_main_do_event(close);
+  gdk_event_free(close);
+  ASSERT_TRUE(run_until([&] { return open_dialogs().empty(); }));
+  EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+
+  // Gone with the window: no, once.
+  host->ask(question, record);
+  ASSERT_TRUE(run_until([&] { return open_dialogs().size() == 1; }));
+  host->close_window();
+  ASSERT_TRUE(run_until([&] { return !host->has_window("main"); }));
+  run_until([] { return false; }, std::chrono::seconds(1));
+  EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+  EXPECT_TRUE(open_dialogs().empty());
+
+  // Without a window the answer is no, at once.
+  host->ask(question, record);
+  EXPECT_EQ(answers, (std::vector<bool>{true, false, false, false}));
+}
+
 }  // namespace
 }  // namespace zindle
 

@@ -260,11 +260,52 @@ HostResult FakeHost::with_input(const std::string& label,
   return {};
 }
 
-void FakeHost::close_window() {
+void FakeHost::ask(const Question& question, std::function<void(bool)> answer) {
+  {
+    std::lock_guard lock(mu_);
+    questions_.push_back(question);
+    if (!window_label_.empty()) {
+      open_answers_.push_back(std::move(answer));
+      return;
+    }
+  }
+  answer(false);
+}
+
+std::vector<Question> FakeHost::questions() {
   std::lock_guard lock(mu_);
-  ++closed;
-  window_label_.clear();
-  views_.clear();
+  return questions_;
+}
+
+size_t FakeHost::open_questions() {
+  std::lock_guard lock(mu_);
+  return open_answers_.size();
+}
+
+bool FakeHost::answer(bool yes) {
+  std::function<void(bool)> answer;
+  {
+    std::lock_guard lock(mu_);
+    if (open_answers_.empty()) return false;
+    answer = std::move(open_answers_.front());
+    open_answers_.pop_front();
+  }
+  // Outside the lock: the answer may evaluate scripts or ask again.
+  answer(yes);
+  return true;
+}
+
+void FakeHost::close_window() {
+  std::deque<std::function<void(bool)>> unanswered;
+  {
+    std::lock_guard lock(mu_);
+    ++closed;
+    window_label_.clear();
+    views_.clear();
+    unanswered.swap(open_answers_);
+  }
+  // The dialogs go with the window.
+  for (auto& answer : unanswered) answer(false);
 }
 
 }  // namespace zindle

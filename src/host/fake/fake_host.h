@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -61,6 +62,11 @@ class FakeHost final : public Host {
   bool post_engine_message(const std::string& label, const std::string& message);
   void set_title(const std::string& label, const std::string& title);
   void send(const WindowEvent& event);
+  // Questions asked so far, the answered ones included, in order.
+  std::vector<Question> questions();
+  size_t open_questions();
+  // Answers the oldest open question as the user would; false when none is open.
+  bool answer(bool yes);
   std::vector<InputEvent> inputs(const std::string& label);
   // Something lies over the web view `label` at `area` (in the view's CSS pixels).
   void cover(const std::string& label, const Rect& area);
@@ -89,6 +95,7 @@ class FakeHost final : public Host {
   void start_drag() override { ++drags; }
   void close_window() override;
   void set_corner_radius(double radius) override { corner_radius = radius; }
+  void ask(const Question& question, std::function<void(bool)> answer) override;
   void focus_webview(const std::string& label) override;
   std::optional<bool> is_window_active() override;
   HostResult with_input(const std::string& label,
@@ -108,6 +115,8 @@ class FakeHost final : public Host {
   std::string window_label_;
   std::map<std::string, FakeView> views_;
   std::function<void(const WindowEvent&)> on_event_;
+  std::vector<Question> questions_;
+  std::deque<std::function<void(bool)>> open_answers_;
   std::vector<std::function<void()>> held_inputs_;
 };
 

@@ -320,6 +320,43 @@ class GtkHost final : public Host {
     });
   }
 
+  void ask(const Question& question, std::function<void(bool)> answer) override {
+    if (std::this_thread::get_id() != main_thread_) {
+      post_to_main([this, question, answer = std::move(answer)]() mutable {
+        ask(question, std::move(answer));
+      });
+      return;
+    }
+    if (!window_) {
+      answer(false);
+      return;
+    }
+    // Shown and left to the event loop: running the dialog here would nest a loop inside
+    // whatever asked, typically a navigation handler.
+    GtkWidget* dialog = gtk_message_dialog_new(
+        GTK_WINDOW(window_),
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.title.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), question.title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                             question.text.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), question.refuse.c_str(), GTK_RESPONSE_REJECT);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), question.accept.c_str(), GTK_RESPONSE_ACCEPT);
+    // An Enter pressed without looking must not say yes.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+    auto* pending = new std::function<void(bool)>(std::move(answer));
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(on_question_response), pending,
+        [](gpointer data, GClosure*) {
+          // The dialog went without a response (its window closed): that is a no.
+          std::unique_ptr<std::function<void(bool)>> left(
+              static_cast<std::function<void(bool)>*>(data));
+          if (*left) (*left)(false);
+        },
+        static_cast<GConnectFlags>(0));
+    gtk_window_present(GTK_WINDOW(dialog));
+  }
+
   void focus_webview(const std::string& label) override {
     post_to_main([this, label] {
       if (!window_) return;
@@ -577,6 +614,15 @@ class GtkHost final : public Host {
       }
     }
     return TRUE;
+  }
+
+  static void on_question_response(GtkDialog* dialog, int response, gpointer data) {
+    auto* answer = static_cast<std::function<void(bool)>*>(data);
+    // Taken out first, so that the destroy below does not answer a second time.
+    std::function<void(bool)> once = std::move(*answer);
+    *answer = nullptr;
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (once) once(response == GTK_RESPONSE_ACCEPT);
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {

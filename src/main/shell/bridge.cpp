@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ai_plan/service.h"
+#include "attach/transfer.h"
 #include "common/log.h"
 #include "common/url.h"
 #include "main/profile/actions.h"
@@ -27,6 +28,11 @@ Action with_field(const char* name, Fn fn) {
   return [name, fn](App& app, const HookRequest& req) {
     if (const std::string* value = req.field(name)) fn(app, *value);
   };
+}
+
+// An attachment management action, answered in the page world of `reply_label`.
+Action attach_action(const char* reply_label) {
+  return [reply_label](App& app, const HookRequest& req) { attach_handle(app, reply_label, req); };
 }
 
 // Actions accepted by the main handler (from the service's host, and open-tab from any host).
@@ -68,6 +74,12 @@ const std::map<std::string, Action>& main_actions() {
          talks_result(app, text("status"), text("fp"));
        }},
       {"talks-login-done", [](App& app, const HookRequest&) { talks_login_done(app); }},
+      // From a tab showing the service too; the reply always goes to the main page.
+      {"attach-list", attach_action("main")},
+      {"attach-begin", attach_action("main")},
+      {"attach-chunk", attach_action("main")},
+      {"attach-commit", attach_action("main")},
+      {"attach-delete", attach_action("main")},
   };
   return actions;
 }
@@ -83,8 +95,9 @@ const std::map<std::string, TabAction>& tab_actions() {
        [](App& app, const std::string& label, const HookRequest& req) {
          ai_plan::handle(app, label, ai_plan::parse_request_id(req.field("id")), req.fragment);
        }},
-      {"attach-get", nullptr},
-      {"attach-meta", nullptr},
+      {"attach-get", tab_attach_get},
+      {"attach-meta",
+       [](App& app, const std::string& label, const HookRequest&) { tab_attach_meta(app, label); }},
   };
   return actions;
 }
@@ -101,6 +114,11 @@ const std::map<std::string, ProfileAction>& profile_actions() {
       {"settings-get", [](App& app, const HookRequest&) { settings_get(app); }},
       {"settings-set",
        [](App& app, const HookRequest& req) { settings_set(app, req.field("fill_ai")); }},
+      {"attach-list", attach_action(PROFILE_LABEL)},
+      {"attach-begin", attach_action(PROFILE_LABEL)},
+      {"attach-chunk", attach_action(PROFILE_LABEL)},
+      {"attach-commit", attach_action(PROFILE_LABEL)},
+      {"attach-delete", attach_action(PROFILE_LABEL)},
   };
   return actions;
 }

@@ -1,6 +1,8 @@
 #include "main/shell/startup.h"
 
+#include "attach/store.h"
 #include "common/url.h"
+#include "main/identity.h"
 #include "main/shell/bridge.h"
 #include "main/shell/scripts.h"
 #include "main/shell/window_chrome.h"
@@ -27,7 +29,7 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
   if (!url) return {false, error};
 
   WindowSpec window;
-  window.title = "";
+  window.title = APP_NAME;
   window.inner_size = {1280, 840};
   window.min_inner_size = {960, 640};
   window.decorations = false;
@@ -40,6 +42,9 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
   view.init_scripts = main_view_scripts(app);
   view.on_navigate = make_main_handler(app);
   view.opaque_background = true;
+
+  // No upload of this run has begun yet: every temporary file in the store is a leftover.
+  if (std::string data = app.host.app_data_dir(); !data.empty()) attach::remove_leftovers(data);
 
   app.host.set_window_event_handler([&app](const WindowEvent& e) { handle_window_event(app, e); });
   HostResult created = app.host.create_window("main", window, view);

@@ -62,7 +62,8 @@ export function countSegments(fields, button, addButtons, list) {
   if (!Array.isArray(fields) || !button) return null;
   const region = regionOf(fields, button, addButtons);
   if (region === null) return null;
-  if (region.length === 0) return 0;
+  // Entries edited in a dialog show as cards, not fields: the scan counts those.
+  if (region.length === 0) return Number.isInteger(button.cards) ? button.cards : 0;
   const sets = markerSets[list];
   if (!sets) return null;
   let count = 0;

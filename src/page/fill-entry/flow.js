@@ -18,6 +18,7 @@ export function closingMessage(counts, attachments) {
   return text + '——请在右侧核对，提交请自己点';
 }
 
+// Null when there was nothing to place; `failed` when placing went wrong (its toast is shown).
 async function placeAttachments(engine) {
   if (!engine.attachFill) return null;
   try {
@@ -27,7 +28,7 @@ async function placeAttachments(engine) {
     return { placed: result.uploaded ?? 0 };
   } catch (err) {
     showToast(MESSAGES.attachFailed + errorText(err), false);
-    return null;
+    return { failed: true };
   }
 }
 
@@ -51,6 +52,8 @@ export async function runFill(profile, engine, state) {
     const result = await engine.exec.fillPage(profile);
     const counts = result?.summary?.counts ?? {};
     const attachments = await placeAttachments(engine);
+    // The attachment error stays readable; the field counts are in the review panel.
+    if (attachments?.failed) return;
     const good = (counts['已填'] ?? 0) > 0 || (attachments?.placed ?? 0) > 0;
     showToast(closingMessage(counts, attachments), good);
   } catch (err) {

@@ -80,10 +80,22 @@ export async function addStep(el, action = {}) {
   const roots = new Set(added.map(dialogRoot));
   const [root] = roots;
   const modal = roots.size === 1 && Boolean(root) && !root.contains(el);
-  if (modal) {
-    root.setAttribute('data-zindle-sec', headingOf(el) || ownText(el) || '');
+  const block = modal ? root : entryBlock(added, before);
+  if (block) {
+    block.setAttribute('data-zindle-sec', headingOf(el) || ownText(el) || '');
     const k = entryIndexOf(action.source_ref);
-    if (k !== undefined) root.setAttribute('data-zindle-entry', k);
+    if (k !== undefined) block.setAttribute('data-zindle-entry', k);
   }
   return { ok: true, method, reason: '', added: added.length, modal, dlg: modal ? root : null };
+}
+
+// The block an inline add inserted: the smallest element holding every new input and none of
+// the old. Marked like a dialog, its fields are numbered as the entry the add was for, where the
+// page shows the earlier entries as cards rather than fields.
+function entryBlock(added, before) {
+  if (!added.length) return null;
+  let block = added[0].parentElement;
+  while (block && block !== document.body && !added.every((x) => block.contains(x))) block = block.parentElement;
+  if (!block || block === document.body || [...before].some((x) => block.contains(x))) return null;
+  return block;
 }

@@ -2,6 +2,9 @@
 // own channel, the request in the fragment part, answered by __zindleAiDone), the plan round with
 // its retry, repair and cache store, and what a plan adds to the review.
 import { sendEngineRequest } from '../shared/engine-request.js';
+import { offInfo, AI_OFF_LINE } from './aids.js';
+
+export { offInfo };
 
 export const AI_TIMEOUT_MS = 90000;
 const REPAIR_TEXT_CHARS = 20000;
@@ -39,11 +42,6 @@ export function aiCall(payload) {
     state.pending.set(id, { resolve, timer });
     sendEngineRequest(`action=ai-plan&id=${id}`, encodeURIComponent(JSON.stringify(payload)));
   });
-}
-
-/** AI plan information of a fill that asked no plan (yet). */
-export function offInfo() {
-  return { state: 'off', calls: 0, in: 0, out: 0, hit: 0, cost: 0, cached: false, model: '', reason: '' };
 }
 
 function account(info, reply) {
@@ -115,7 +113,7 @@ export function aiHeadline(info, conflicts = 0) {
       + (conflicts ? `；${conflicts} 项与规则冲突已标「不确定」` : '')
       + '。';
   }
-  if (!info || info.state === 'off') return 'AI 未启用，按规则填写。';
+  if (!info || info.state === 'off') return AI_OFF_LINE;
   return `AI 计划不可用（${info.reason || info.state}），已按规则填写。`;
 }
 

@@ -1,6 +1,6 @@
 // The page structure beside the fields: entries per list, add buttons and expand buttons.
 import { EXPAND_TEXTS, isAddText, namesAddAction, isEmptyStateText } from './patterns.js';
-import { clsOf, collapse, vis, isOwn, holdsField, lastAtOrBefore, core } from './dom.js';
+import { clsOf, collapse, vis, isOwn, holdsField, lastAtOrBefore, precedes, core } from './dom.js';
 import { widFor } from './handles.js';
 import { headingOf } from './headings.js';
 
@@ -69,6 +69,24 @@ export function iconAddCount(btn) {
   return n;
 }
 
+const CARD_SEL = 'li, [class*="card"], [class*="Card"]';
+
+/**
+ * The entries a list shows as cards between its section's heading and its text add button, as
+ * lists do whose entries are edited in a dialog; null when the button has no heading before it.
+ */
+export function cardsBefore(btn, headings) {
+  const heading = lastAtOrBefore(headings, btn, (h) => h.el)?.el;
+  if (!heading) return null;
+  let scope = heading.parentElement;
+  while (scope && !scope.contains(btn)) scope = scope.parentElement;
+  if (!scope) return null;
+  const cards = [...scope.querySelectorAll(CARD_SEL)].filter((c) => precedes(heading, c) && !heading.contains(c)
+    && precedes(c, btn) && !c.contains(btn) && !holdsField(c) && !isOwn(c) && vis(c)
+    && !isEmptyStateText(collapse(c.textContent)));
+  return cards.filter((c) => !cards.some((o) => o !== c && o.contains(c))).length;
+}
+
 /** entries, addButtons and buttons of the page, given the scanned fields in document order. */
 export function pageStructure(fields, order, ctx) {
   const c = core();
@@ -112,7 +130,7 @@ export function pageStructure(fields, order, ctx) {
       listed.push(el);
       const list = c.sectionListOf(`${b.sec} ${text}`);
       if (list && !addButtons[list]) {
-        addButtons[list] = { wid: b.wid, text, sec: b.sec, afterId: b.afterId };
+        addButtons[list] = { wid: b.wid, text, sec: b.sec, afterId: b.afterId, cards: cardsBefore(el, ctx.headings) };
         if (entries[list] === undefined) entries[list] = 0;
       }
     }

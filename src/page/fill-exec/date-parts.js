@@ -31,3 +31,15 @@ export function datePartsOf(value, transform, placeholder, split) {
   if (nums.length === 2) return [{ n: nums[0], p: 'y' }, { n: nums[1], p: 'm' }];
   return [{ n: nums[0], p: nums[0] >= 1900 ? 'y' : 'm' }];
 }
+
+/**
+ * The parts with the profile's own day added, for a whole (unsplit) control given year and
+ * month of a `raw` profile value that has a day: a panel that asks for the day gets the one the
+ * profile holds, never a made-up one. Other parts are returned as they are.
+ */
+export function withProfileDay(parts, raw, split) {
+  const nums = numbersOf(raw);
+  if (split || parts.length !== 2 || parts[0].p !== 'y' || parts[1].p !== 'm' || nums.length < 3) return parts;
+  if (nums[0] !== parts[0].n || nums[1] !== parts[1].n) return parts;
+  return [...parts, { n: nums[2], p: 'd' }];
+}

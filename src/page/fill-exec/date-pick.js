@@ -6,7 +6,7 @@ import { clickStep } from './steps.js';
 import { listOptions, optionText } from './options.js';
 import { ownDisplay, clearPick } from './display.js';
 import { dateShownOk } from './compare.js';
-import { datePartsOf } from './date-parts.js';
+import { datePartsOf, withProfileDay } from './date-parts.js';
 import { panelPick, datePanels } from './date-panel.js';
 import { isSplitDate, rangeControlOf } from './fields.js';
 import { freshInput } from './handles.js';
@@ -117,11 +117,13 @@ export async function dateAdaptivePick(control, action, before, raw) {
   const split = field.splitDate ?? isSplitDate(input);
   const parts = datePartsOf(action.value, action.transform, field.placeholder || input.getAttribute('placeholder'), split);
   if (!parts.length) return result(false, 'js', `日期面板/列表里找不到「${action.value}」（可能是别处的弹层）`);
-  let r = await panelPick(control, parts);
+  const rawValue = c.resolveRef(raw, action.source_ref);
+  const panelParts = withProfileDay(parts, c.isDateValue(rawValue) ? rawValue : '', split);
+  let r = await panelPick(control, panelParts);
   if (r.declined) {
     r = await genericPick(control, parts, before, action);
   } else if (r.ok) {
-    const end = await pickRangeEnd(control, action, parts, raw);
+    const end = await pickRangeEnd(control, action, panelParts, raw);
     if (end && !end.declined && end.method === 'native') r.method = 'native';
   }
   const method = r.method || 'js';

@@ -1,5 +1,5 @@
-// The fill engine's hands: the page scan, the step runner and the date pickers, published as
-// one object for the orchestration and the AI scripts.
+// The fill engine's hands and its orchestration: the page scan, the step runner, the date
+// pickers and the whole fill, published as one object for the entry script and the AI scripts.
 import * as dom from './dom.js';
 import * as handles from './handles.js';
 import * as fields from './fields.js';
@@ -17,15 +17,27 @@ import * as dateParts from './date-parts.js';
 import * as datePanel from './date-panel.js';
 import * as datePick from './date-pick.js';
 import * as run from './run.js';
+import * as loginBox from './login-box.js';
+import * as present from './present.js';
+import * as dialogFill from './dialog-fill.js';
+import * as checkPass from './check-pass.js';
+import * as reviewPanel from './review-panel.js';
+import * as aids from './aids.js';
+import * as fill from './fill.js';
 import * as aiRequest from './ai-request.js';
+import { makeAiPlans } from './ai-plans.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
-root.__zindleExec = {
-  ...dom, ...handles, ...fields, ...headings, ...scan, ...buttons, ...primitives, ...native, ...compare,
-  ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
-  ...aiRequest,
-};
-
-root.__zindleNativeDone = native.nativeDone;
-root.__zindleAiDone = aiRequest.aiDone;
+// One executor per document, and none without the core it plans with.
+if (!root.__zindleExec && root.__zindleCore) {
+  root.__zindleExec = {
+    ...dom, ...handles, ...fields, ...headings, ...scan, ...buttons, ...primitives, ...native, ...compare,
+    ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
+    ...loginBox, ...present, ...dialogFill, ...checkPass, ...reviewPanel, ...aids, ...fill, ...aiRequest,
+  };
+  root.__zindleNativeDone = native.nativeDone;
+  root.__zindleAiDone = aiRequest.aiDone;
+  // Used only when the AI plan script is in the bundle (see aids.js).
+  aids.registerAiPlans(makeAiPlans);
+}

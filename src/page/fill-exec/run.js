@@ -11,10 +11,12 @@ import { displayOf, ownDisplay, radioChecked, isDateLike, clearPick, controlHost
 import { dateShownOk, looseContains } from './compare.js';
 import { addStep } from './add.js';
 import { dateAdaptivePick, nativeDateFill, visibleBefore } from './date-pick.js';
+import { datePanels } from './date-panel.js';
 
 const OPEN_SETTLE_MS = 400;
 const FILTER_POLL_MS = 150;
 const REOPEN_WAIT_MS = 600;
+const POPUP_WAIT_MS = 1200;
 const DEFAULT_WAIT_MS = 300;
 
 let rawProfile = null;
@@ -126,6 +128,14 @@ async function reopenIfClosed(el, before) {
   return true;
 }
 
+// Pop-ups fade in, and on a slow machine the fading starts late: the pick waits until a panel or
+// a fresh option shows, for a while.
+async function popupShown(el, before) {
+  for (let t = 0; t < POPUP_WAIT_MS && !datePanels(el).length && !freshOptions(el, before); t += FILTER_POLL_MS) {
+    await sleep(FILTER_POLL_MS);
+  }
+}
+
 // A transparent search input cannot take a real click; the component around it can.
 function visibleControl(el) {
   return vis(el) ? el : controlHost(el);
@@ -145,11 +155,16 @@ async function runPopupSelect(action, el, profile, done) {
   let before = null;
   let method = 'js';
   if (!radio) {
+    // A calendar still closing after the field before would pass for this control's own.
+    for (let t = 0; t < POPUP_WAIT_MS && datePanels(el).length; t += FILTER_POLL_MS) await sleep(FILTER_POLL_MS);
     // The component's own display layers (a filter's measuring text) are no options.
     before = visibleBefore(controlHost(el));
     // Whether a pop-up opened cannot be told in general: the option search decides.
     const opened = await clickStep(el, () => true, OPEN_SETTLE_MS);
-    if (dateLike) return dateAdaptivePick(el, action, before, rawProfile || profile);
+    if (dateLike) {
+      await popupShown(el, before);
+      return dateAdaptivePick(el, action, before, rawProfile || profile);
+    }
     if (opened.method === 'native') method = 'native';
     await reopenIfClosed(control(), before);
   }

@@ -5,6 +5,8 @@ import { synthClick, changeProbe } from './primitives.js';
 import { nativeClickClean } from './native.js';
 
 export const CLICK_SETTLE_MS = 350;
+const REACTION_GRACE_MS = 1500;
+const REACTION_POLL_MS = 100;
 
 /**
  * Clicks by script, then natively when the verification (or, without one, a page change)
@@ -16,6 +18,14 @@ export async function clickStep(el, verify, settle = CLICK_SETTLE_MS) {
   await sleep(settle);
   const changed = probe();
   if (verify ? await verify() : changed) return { ok: true, method: 'js', reason: '' };
+  // A page that reacted is given time to finish (a pop-up fading out on a slow machine): a
+  // second, real click on what is leaving would land on whatever lies beneath it.
+  if (changed) {
+    for (let t = 0; t < REACTION_GRACE_MS; t += REACTION_POLL_MS) {
+      await sleep(REACTION_POLL_MS);
+      if (await verify()) return { ok: true, method: 'js', reason: '' };
+    }
+  }
   const n = await nativeClickClean(el);
   if (!n.ok) return { ok: false, method: 'native', reason: n.msg };
   await sleep(settle);

@@ -92,6 +92,13 @@ describe('the fill engine in its own world', () => {
     await page.waitForFunction(() => document.getElementById('zindle-fill-btn').textContent === '一键填写');
     assert.deepEqual(await engine.evaluate('[window.fills, window.filledWith]'), [1, '甲']);
     assert.equal(await toast(page), '已填 2 项，需补充 1，不确定 0——请在右侧核对，提交请自己点');
+
+    // An attachment step that fails keeps its message in sight; the closing toast does not cover it.
+    await engine.evaluate(`window.__zindleAttachFill = { run: async () => { throw new Error('附件库读不了'); }, appendReview() {} };`);
+    await page.mouse.click(button.x, button.y);
+    await page.waitForFunction(() => document.getElementById('zindle-fill-btn').textContent === '一键填写');
+    await page.waitForTimeout(100);
+    assert.equal(await toast(page), '附件放置出错：附件库读不了');
     await context.close();
   });
 

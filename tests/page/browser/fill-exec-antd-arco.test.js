@@ -1,31 +1,10 @@
-import { describe, it, before, after, afterEach } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startFixtureServer, openIsolatedPage } from './harness.js';
-import { scanPage, runOnField, planAndRun, model, counts, brief } from './fill-steps.js';
+import { fixturePages, scanPage, runOnField, planAndRun, model, counts, brief } from './fill-steps.js';
 
 describe('fill engine on Ant Design (React) and Arco Design (Vue) forms', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await startFixtureServer();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
-  let contexts = [];
-  const closeAll = async () => {
-    await Promise.all(contexts.map((c) => c.close()));
-    contexts = [];
-  };
-  afterEach(closeAll);
-  const open = async (name) => {
-    await closeAll();
-    const opened = await openIsolatedPage(browser, { url: server.url(`/${name}/`) });
-    contexts.push(opened.context);
-    return opened;
-  };
+  const pages = fixturePages();
+  const open = (name) => pages.open(`/${name}/`);
 
   it('scans the Ant Design form and its inline Form.List add button', async () => {
     const { world } = await open('antd');
@@ -41,12 +20,16 @@ describe('fill engine on Ant Design (React) and Arco Design (Vue) forms', () => 
       ['公司名称', '实习经历', 'text', 0, false],
       ['实习时间', '实习经历', 'date', 0, false],
       ['实习时间', '实习经历', 'date', 1, false],
+      ['至今', '实习经历', 'checkbox', 0, false],
+      ['姓名', '家庭成员', 'text', 0, false],
+      ['与本人关系', '家庭成员', 'text', 0, false],
+      ['请描述你最大的优势', '其他', 'textarea', 0, false],
       ['政治面貌', '个人信息', 'radio', 0, true],
     ]);
     // English placeholders name the precision: "Select date", "Select month".
     assert.deepEqual(fields.filter((f) => f.kind === 'date').map((f) => [f.dateFormat, f.typeable]),
       [['YYYY-MM-DD', false], ['YYYY-MM', true], ['YYYY-MM-DD', false], ['YYYY-MM-DD', false]]);
-    assert.deepEqual(page.entries, { education: 1, internships: 1 });
+    assert.deepEqual(page.entries, { education: 1, internships: 1, family: 1 });
     assert.equal(page.addButtons.internships.text, '+ 添加实习经历');
   });
 
@@ -78,7 +61,7 @@ describe('fill engine on Ant Design (React) and Arco Design (Vue) forms', () => 
     const { page: structure } = await scanPage(world);
     const add = await world.evaluate(([target, profile]) => __zindleExec.run({ op: 'add_entry', source_ref: 'internships[1]', target }, profile)
       .then((x) => ({ ...x, dlg: null })), [structure.addButtons.internships, profile]);
-    assert.deepEqual([add.ok, add.modal, add.added], [true, false, 3]);
+    assert.deepEqual([add.ok, add.modal, add.added], [true, false, 4]);
     const { fields } = await scanPage(world);
     assert.deepEqual(fields.filter((f) => f.label === '公司名称').map((f) => f.entryIndex), [0, 1]);
     assert.deepEqual(await counts(page), { submitClicks: 0, submits: 0 });
@@ -90,9 +73,10 @@ describe('fill engine on Ant Design (React) and Arco Design (Vue) forms', () => 
     assert.deepEqual(brief(fields).map((f) => f.slice(0, 3)), [
       ['姓名', '基本资料', 'text'], ['出生日期', '基本资料', 'date'],
       ['出生年月', '基本资料', 'select_popup'], ['出生年月', '基本资料', 'select_popup'], ['期望城市', '基本资料', 'select_popup'],
-      ['英语等级', '基本资料', 'select_popup'], ['毕业时间', '基本资料', 'date'], ['性别', '基本资料', 'radio'],
+      ['英语等级', '基本资料', 'select_popup'], ['毕业时间', '基本资料', 'date'], ['推荐人姓名', '推荐人信息', 'text'],
+      ['性别', '基本资料', 'radio'],
     ]);
-    assert.deepEqual(structure.entries, { projects: 2 });
+    assert.deepEqual(structure.entries, { references: 1, projects: 2 });
     assert.deepEqual([structure.addButtons.projects.icon, structure.addButtons.projects.sec], [true, '项目经历']);
     const profile = { name: '王五', gender: '女', birth: '2001-02-28', expected_city: '广东省/深圳市', english_level: 'CET-6', graduation: '2008-03' };
     // Now and then a select right after another pop-up finds its list closed (not reproduced

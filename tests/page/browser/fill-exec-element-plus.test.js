@@ -1,7 +1,7 @@
-import { describe, it, before, after, afterEach } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startFixtureServer, openIsolatedPage, answerNative } from './harness.js';
-import { scanPage, runOnField, planAndRun, model, counts, brief, openPopups, trustedInput } from './fill-steps.js';
+import { answerNative } from './harness.js';
+import { fixturePages, scanPage, runOnField, planAndRun, model, counts, brief, openPopups, trustedInput } from './fill-steps.js';
 
 const PROFILE = {
   name: '张三', phone: '13812345678', gender: '男', birth: '2000-05-12', city: '浙江省/杭州市', degree: '硕士',
@@ -14,28 +14,8 @@ const PROFILE = {
 };
 
 describe('fill engine on an Element Plus form', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await startFixtureServer();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
-  let contexts = [];
-  const closeAll = async () => {
-    await Promise.all(contexts.map((c) => c.close()));
-    contexts = [];
-  };
-  afterEach(closeAll);
-  const open = async () => {
-    await closeAll();
-    const opened = await openIsolatedPage(browser, { url: server.url('/element-plus/') });
-    contexts.push(opened.context);
-    return opened;
-  };
+  const pages = fixturePages();
+  const open = () => pages.open('/element-plus/');
 
   it('scans labels, sections, kinds, required marks and the add button, and keeps handles across re-renders', async () => {
     const { page, world } = await open();
@@ -51,13 +31,17 @@ describe('fill engine on an Element Plus form', () => {
       ['公司名称', '实习经历', 'text', 0, false],
       ['实习时间', '实习经历', 'date', 0, false],
       ['实习时间', '实习经历', 'date', 1, false],
+      ['联系人姓名', '紧急联系人', 'text', 0, false],
+      ['联系人电话', '紧急联系人', 'text', 0, false],
+      ['你为什么想加入我们？', '其他', 'textarea', 0, false],
       ['性别', '基本信息', 'radio', 0, true],
     ]);
     const dates = fields.filter((f) => f.kind === 'date').map((f) => [f.dateFormat, f.typeable, f.splitDate]);
     assert.deepEqual(dates, [['YYYY-MM-DD', true, false], ['YYYY-MM', false, false], ['YYYY-MM-DD', false, false], ['YYYY-MM-DD', false, false]]);
     assert.deepEqual(fields.at(-1).options, ['男', '女']);
-    assert.deepEqual(structure.entries, { internships: 1, education: 0 });
-    assert.equal(structure.addButtons.education.text, '+ 添加');
+    assert.deepEqual(structure.entries, { internships: 1, emergency: 1, education: 0 });
+    // The entry already saved shows as a card beside the dialog's add button.
+    assert.deepEqual([structure.addButtons.education.text, structure.addButtons.education.cards], ['+ 添加', 1]);
     assert.equal(structure.addButtons.education.afterId, fields[9].id);
 
     // Validation messages re-render every item; the handles still find their inputs.
@@ -67,7 +51,7 @@ describe('fill engine on an Element Plus form', () => {
     const again = await scanPage(world);
     assert.deepEqual(again.fields.map((f) => f.id), fields.map((f) => f.id));
     const found = await world.evaluate((ids) => ids.map((id) => __zindleExec.find(id)?.tagName), fields.map((f) => f.id));
-    assert.deepEqual(found, [...Array(10).fill('INPUT'), 'DIV']);
+    assert.deepEqual(found, [...Array(12).fill('INPUT'), 'TEXTAREA', 'DIV']);
   });
 
   it('fills every planned field into the form model: text, filterable select, cascader, typed date, month panel, suggestions, radio', async () => {

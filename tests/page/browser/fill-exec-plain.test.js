@@ -1,7 +1,7 @@
-import { describe, it, before, after, afterEach } from 'node:test';
+import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startFixtureServer, openIsolatedPage, answerNative } from './harness.js';
-import { scanPage, runOnField, model, counts, brief, trustedInput } from './fill-steps.js';
+import { answerNative } from './harness.js';
+import { fixturePages, scanPage, runOnField, model, counts, brief, trustedInput } from './fill-steps.js';
 
 // Small pages for the scan's layout rules.
 const CASES = `<!doctype html><meta charset="utf-8"><body>
@@ -27,29 +27,9 @@ const CASES = `<!doctype html><meta charset="utf-8"><body>
 </script></body>`;
 
 describe('fill engine on plain HTML forms', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await startFixtureServer();
-    server.route('/cases', CASES);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
-  // One page at a time: a second live page takes the focus that the libraries' pop-ups follow.
-  let contexts = [];
-  const closeAll = async () => {
-    await Promise.all(contexts.map((c) => c.close()));
-    contexts = [];
-  };
-  afterEach(closeAll);
-  const open = async (path = '/plain/') => {
-    await closeAll();
-    const opened = await openIsolatedPage(browser, { url: server.url(path) });
-    contexts.push(opened.context);
-    return opened;
-  };
+  const pages = fixturePages();
+  before(() => pages.server().route('/cases', CASES));
+  const open = (path = '/plain/') => pages.open(path);
 
   it('reads labels by for, wrapping label, sibling div, placeholder, aria-labelledby and table cells; skips search and password boxes', async () => {
     const { world } = await open();
@@ -58,11 +38,12 @@ describe('fill engine on plain HTML forms', () => {
       ['姓名', '基本信息', 'text'], ['手机号码', '基本信息', 'text'], ['邮箱', '基本信息', 'text'],
       ['微信号', '基本信息', 'text'], ['QQ号', '基本信息', 'text'], ['学历', '基本信息', 'native_select'],
       ['出生日期', '基本信息', 'date'], ['毕业时间', '基本信息', 'date'], ['学校名称', '教育经历', 'text'],
-      ['专业', '教育经历', 'text'], ['身份证号', '其他信息', 'text'],
+      ['专业', '教育经历', 'text'], ['身份证号', '其他信息', 'text'], ['期望城市', '其他信息', 'text'],
+      ['为什么选择本公司？', '其他信息', 'textarea'], ['手机号', '其他信息', 'text'], ['验证码', '其他信息', 'text'],
     ]);
     assert.deepEqual(fields[5].options, ['请选择', '博士研究生', '硕士研究生', '本科']);
     assert.deepEqual(fields.slice(6, 8).map((f) => f.dateFormat), ['YYYY-MM-DD', 'YYYY-MM']);
-    assert.deepEqual(page.buttons.map((b) => [b.kind, b.text, b.sec, b.afterId]), [['expand', '展开更多', '其他信息', fields[10].id]]);
+    assert.deepEqual(page.buttons.map((b) => [b.kind, b.text, b.sec, b.afterId]), [['expand', '展开更多', '其他信息', fields[12].id]]);
   });
 
   it('scans numbered sections, add buttons with their card counts, cloned handles and picker-like inputs', async () => {
@@ -70,7 +51,7 @@ describe('fill engine on plain HTML forms', () => {
     const first = await scanPage(world);
     const byLabel = (fs, label) => fs.filter((f) => f.label === label);
     assert.deepEqual(byLabel(first.fields, '公司名称').map((f) => [f.section, f.entryIndex]), [['实习经历-1', 0], ['实习经历-2', 1]]);
-    assert.deepEqual(first.page.addButtons.projects, { wid: first.page.addButtons.projects.wid, text: '+ 添加', sec: '项目经历', afterId: byLabel(first.fields, '项目名称')[0].id });
+    assert.deepEqual(first.page.addButtons.projects, { wid: first.page.addButtons.projects.wid, text: '+ 添加', sec: '项目经历', afterId: byLabel(first.fields, '项目名称')[0].id, cards: 0 });
     // Two cards beside the icon: a count of 2; the inline-edit list of certificates is not counted.
     assert.equal(first.page.entries.awards, 2);
     assert.equal(first.page.addButtons.awards.icon, true);

@@ -207,6 +207,8 @@ test('countSegments reads the region\'s once-per-entry labels', () => {
     ['no markers for the list', work, 'emergency', null],
     ['markers found nowhere', edu, 'awards', null],
     ['an empty region', { sec: '奖项' }, 'awards', 0],
+    ['an empty region beside cards of entries edited in a dialog', { sec: '奖项', cards: 2 }, 'awards', 2],
+    ['cards do not count where the region has fields', { ...edu, cards: 5 }, 'education', 2],
     ['a button with neither section nor field', { text: '添加' }, 'awards', null],
     ['a handle that is no field', { afterId: 'zz' }, 'awards', null],
   ];

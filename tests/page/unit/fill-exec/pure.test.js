@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { matchSuggest, dateShownOk } from '../../../../src/page/fill-exec/compare.js';
-import { datePartsOf } from '../../../../src/page/fill-exec/date-parts.js';
+import { datePartsOf, withProfileDay } from '../../../../src/page/fill-exec/date-parts.js';
 import {
   splitNumberedTitle, dateFmtOf, isHeadingClass, isStructuralHeadingText, cleanLabel, isAddText, namesAddAction, isRequiredClass,
 } from '../../../../src/page/fill-exec/patterns.js';
@@ -44,6 +44,20 @@ test('the parts of a date a control asks for', () => {
     [['9', undefined, '', false], 'm9'],
     [['2020', undefined, '', false], 'y2020'],
     [['至今', undefined, '', false], ''],
+  ];
+  for (const [args, want] of cases) assert.equal(parts(...args), want, JSON.stringify(args));
+});
+
+test('a panel gets the profile\'s own day, and only for the year and month it was asked', () => {
+  const parts = (value, transform, raw, split = false) => withProfileDay(datePartsOf(value, transform, '', split), raw, split)
+    .map((p) => `${p.p}${p.n}`).join(' ');
+  const cases = [
+    [['2023-07', 'date:YYYY-MM', '2023-07-05'], 'y2023 m7 d5'],
+    [['2023-07', 'date:YYYY-MM', '2023-07'], 'y2023 m7'],
+    [['2023-07', 'date:YYYY-MM', '2022-07-05'], 'y2023 m7'],
+    [['2023-07', 'date:YYYY-MM', ''], 'y2023 m7'],
+    [['2023', 'date:YYYY', '2023-07-05'], 'y2023'],
+    [['2023-07', undefined, '2023-07-05', true], 'y2023 m7'],
   ];
   for (const [args, want] of cases) assert.equal(parts(...args), want, JSON.stringify(args));
 });

@@ -1,0 +1,243 @@
+// One press of the fill button: scan, plan, open collapsed sections, add the entries the page
+// lacks (filling the dialogs they open), fill every planned field, tick the "present" boxes,
+// drive again what the page emptied, and show the review. One field's failure never stops the
+// others; only a fatal native condition pauses the whole fill.
+import { sleep, core } from './dom.js';
+import { find } from './handles.js';
+import { scan } from './scan.js';
+import { run, setRawProfile } from './run.js';
+import { clearStopWord, stopWord, cleanupField } from './native.js';
+import { inLoginBox } from './login-box.js';
+import { fillModal, withNote } from './dialog-fill.js';
+import { tickPageBoxes } from './present.js';
+import { verifyPass } from './check-pass.js';
+import { renderReview } from './review-panel.js';
+import { planSourceFor, agentFor, NO_AGENT_INFO } from './aids.js';
+
+const EXPAND_SETTLE_MS = 400;
+const ADD_GAP_MS = 150;
+export const LOGIN_SKIPPED = '登录框，已跳过';
+const SKIP_AFTER_DIALOG = '添加后是弹窗：请先保存这一条，再点一次一键填写';
+const SKIP_NO_INPUTS = '「添加」没出现新输入框，请手动添加';
+const isFieldAction = (a) => a?.op === 'fill' || a?.op === 'select';
+
+const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+const isTextList = (v) => Array.isArray(v) && v.length > 0 && v.every((x) => typeof x === 'string');
+
+/** The raw profile (lists kept) and the planning profile (lists of texts joined by "、"), both derived. */
+export function fillProfiles(profile) {
+  const c = core();
+  const base = isObject(profile) ? profile : {};
+  const joined = Object.fromEntries(Object.entries(base).map(([k, v]) => [k, isTextList(v) ? v.join('、') : v]));
+  return { raw: c.deriveProfile(base), planning: c.deriveProfile(joined) };
+}
+
+const PAUSE_CAUSES = [
+  ['tab-not-active', '目标标签不是当前标签'],
+  ['window-not-front', '窗口没在最前'],
+  ['focus-lost', '中途切换了窗口'],
+];
+
+/** The headline's opening after a fatal native condition `word`. */
+export function pauseLine(word) {
+  const hit = PAUSE_CAUSES.find(([w]) => word.includes(w));
+  return `已暂停：${hit ? hit[1] : word}。请保持本窗口在最前后再点一次。`;
+}
+
+/** Runs one step; an exception becomes that step's failure. */
+export async function guarded(action, step) {
+  try {
+    return await step();
+  } catch (err) {
+    return { fieldId: action?.fieldId ?? '', op: action?.op, ok: false, method: 'js', reason: `执行异常：${err?.message ?? err}` };
+  }
+}
+
+const failed = (action, reason) => ({ fieldId: action.fieldId ?? '', op: action.op, ok: false, method: 'js', reason });
+const handsOver = (r) => !r.rejected && r.reason !== 'blocked-submit' && r.reason !== 'blocked-save' && !stopWord();
+
+// The per-field driver: the rules' step first, the agent where it takes the field.
+async function fillOne(fill, action) {
+  const el = find(action.fieldId);
+  if (el && inLoginBox(el)) return failed(action, LOGIN_SKIPPED);
+  const { agent } = fill;
+  const task = agent ? agent.taskFor(action) : null;
+  let result;
+  if (task?.direct) {
+    result = await guarded(action, () => agent.run(task, action));
+  } else {
+    result = await guarded(action, () => run(action, fill.planning));
+    if (!result.ok && task && handsOver(result)) {
+      await cleanupField();
+      result = { ...(await guarded(action, () => agent.run(task, action))), ruleReason: result.reason };
+    }
+  }
+  if (!result.ok) await guarded(action, cleanupField);
+  return result;
+}
+
+const entryIndex = (ref) => Number(/\[(\d+)\]\s*$/.exec(String(ref ?? ''))?.[1] ?? 0);
+
+function addRow(action, reason) {
+  const t = action.target || {};
+  return {
+    id: `add:${action.source_ref}`,
+    label: `${t.sec || t.text || action.list} 第${entryIndex(action.source_ref) + 1}条`,
+    section: '',
+    ref: action.source_ref,
+    state: '需补充',
+    reason,
+  };
+}
+
+async function addEntries(fill, adds) {
+  for (const planned of adds) {
+    const action = fill.source.prepareAdd(planned);
+    const list = action.list ?? String(action.source_ref).replace(/\[\d+\]$/, '');
+    if (fill.dialogOpen !== null) {
+      fill.addRows.push(addRow(action, fill.dialogOpen ? `${fill.dialogOpen}；${SKIP_AFTER_DIALOG}` : SKIP_AFTER_DIALOG));
+      continue;
+    }
+    if (fill.failedLists.has(list)) {
+      fill.addRows.push(addRow(action, SKIP_NO_INPUTS));
+      continue;
+    }
+    const { dlg, ...result } = await guarded(action, () => run(action, fill.planning));
+    fill.results.push(result);
+    if (!result.ok) {
+      // Rather too few entries than blank ones: later adds of this list are skipped.
+      fill.failedLists.add(list);
+      if (!stopWord()) fill.addRows.push(addRow(action, SKIP_NO_INPUTS));
+      await guarded(action, cleanupField);
+    } else if (result.modal && !dlg) {
+      fill.dialogOpen = '';
+    } else if (result.modal) {
+      // Left open, the dialog covers the page: no further add is tried.
+      const open = await guarded(action, () => fillModal(fill, dlg, { ...action, list }));
+      fill.dialogOpen = typeof open === 'string' ? open || null : open.reason;
+    }
+    if (stopWord()) return;
+    await sleep(ADD_GAP_MS);
+  }
+}
+
+function rescan(fill) {
+  const scanned = scan();
+  fill.source.rescanned(scanned);
+  return scanned;
+}
+
+// The plan's field actions in order, minus those in log-in boxes, whose rows say so.
+function dropLoginFields(plan) {
+  const dropped = new Set();
+  for (const a of plan.actions) {
+    const el = isFieldAction(a) ? find(a.fieldId) : null;
+    if (el && inLoginBox(el)) dropped.add(a.fieldId);
+  }
+  const status = plan.status.map((row) => (dropped.has(row.id) ? { ...row, state: '未填', reason: LOGIN_SKIPPED } : row));
+  return { actions: plan.actions.filter((a) => !dropped.has(a.fieldId)), status };
+}
+
+async function fieldPass(fill, actions) {
+  for (const a of actions) {
+    if (a.op === 'add_entry' || a.op === 'click' || fill.doneInDialog.has(a.fieldId)) continue;
+    const r = await fill.fillOne(a);
+    fill.results.push(r);
+    if (a.fieldId) fill.actionOf.set(a.fieldId, a);
+    if (stopWord()) return;
+  }
+}
+
+function reviewOf(fill, rows) {
+  const c = core();
+  const dialogIds = new Set(fill.dialogRows.map((row) => row.id));
+  const presentBoxes = new Set(fill.presentRows.map((row) => row.box));
+  let all = rows.filter((row) => !dialogIds.has(row.id) && !presentBoxes.has(row.id))
+    .concat(fill.dialogRows, fill.presentRows, fill.addRows);
+  const marks = fill.agent?.marks;
+  if (marks?.size) {
+    all = all.map((row) => {
+      const m = marks.get(row.id);
+      if (!m) return row;
+      let reason = row.reason;
+      if (m.low) reason = c.joinReason(reason, '同义/档位/推断选择，请核对');
+      if (m.note) reason = c.joinReason(reason, m.note);
+      return { ...row, reason, ...(m.low ? { confidence: 'low' } : {}) };
+    });
+  }
+  const results = fill.results.filter((r) => !dialogIds.has(r.fieldId));
+  const summary = c.reviewSummary(all, results);
+  const word = stopWord();
+  const opening = (word ? pauseLine(word) : '') + fill.source.headline() + (fill.agent?.headline() ?? '');
+  return { ...summary, headline: opening + summary.headline, ai: fill.source.info, agent: fill.agent?.info ?? NO_AGENT_INFO };
+}
+
+/** Fills the page from `profile` and shows the review; resolves to the fill outcome. */
+export async function fillPage(profile) {
+  clearStopWord();
+  const { raw, planning } = fillProfiles(profile);
+  setRawProfile(raw);
+  const fill = {
+    raw,
+    planning,
+    source: planSourceFor(planning, raw),
+    agent: null,
+    results: [],
+    actionOf: new Map(),
+    doneInDialog: new Set(),
+    dialogRows: [],
+    presentRows: [],
+    addRows: [],
+    failedLists: new Set(),
+    dialogOpen: null,
+  };
+  fill.fillOne = (action) => fillOne(fill, action);
+
+  let scanned = scan();
+  const firstIds = new Set(scanned.fields.map((f) => f.id));
+  await fill.source.start(scanned);
+  // The agent may start with its model steps off, as the plan request's outcome says.
+  fill.agent = agentFor({ raw, planning, ai: fill.source.info });
+  let plan = fill.source.plan(scanned);
+
+  const expands = plan.actions.filter((a) => a.op === 'click');
+  for (const a of expands) {
+    fill.results.push(await guarded(a, () => run(a, planning)));
+    await sleep(EXPAND_SETTLE_MS);
+  }
+  if (expands.length) {
+    scanned = rescan(fill);
+    plan = fill.source.plan(scanned);
+  }
+
+  const adds = plan.actions.filter((a) => a.op === 'add_entry');
+  if (adds.length) {
+    await addEntries(fill, adds);
+    scanned = rescan(fill);
+    const note = await fill.source.afterAdds(scanned, firstIds, fill.doneInDialog);
+    plan = fill.source.plan(scanned, { noAdds: true });
+    plan = { ...plan, status: withNote(plan.status, note) };
+  }
+
+  plan = dropLoginFields(plan);
+  if (!stopWord()) await fieldPass(fill, plan.actions);
+  if (!stopWord()) {
+    const rows = await guarded(null, () => tickPageBoxes(raw));
+    if (Array.isArray(rows)) fill.presentRows.push(...rows);
+  }
+  // Paused, the check pass only reads: a field the page emptied must not be reported filled.
+  const driver = stopWord() ? null : fill.fillOne;
+  await guarded(null, () => verifyPass(fill.results, fill.actionOf, driver, fill.doneInDialog));
+
+  const summary = reviewOf(fill, plan.status);
+  renderReview(summary);
+  return {
+    summary,
+    results: fill.results,
+    adds: adds.length,
+    expands: expands.length,
+    ai: fill.source.info,
+    stats: fill.source.stats ?? null,
+    agent: summary.agent,
+  };
+}
