@@ -9,43 +9,10 @@ import path from 'node:path';
 import {
   launchBrowser, startFixtureServer, openIsolatedPage, PAGE_DIR,
 } from './harness.js';
+import { CANARY_PROFILE, canaries, leaks } from './canary-profile.js';
+import { pressFill } from './fill-steps.js';
 
 const HOSTS = { service: '127.0.0.51', employer: '127.0.0.52', careers: '127.0.0.53' };
-
-// Every value a unique text that cannot occur on a page by chance.
-export const CANARY_PROFILE = {
-  name: '欧阳Zq01', english_name: 'Zq02 Ouyang', gender: '女', birth: '1999-07-15', nation: 'Zq03族',
-  political: '共青团员', idcard: '11010119990715231X', native_place: 'Zq04省', city: 'Zq05市',
-  address: 'Zq06路88号', phone: '13987654321', email: 'zq07@canary.example', wechat: 'zq08wx', qq: '98765432',
-  degree: '硕士', major: 'Zq09工程', gpa: '3.87', expected_city: 'Zq10城', expected_salary: 'Zq11千',
-  hobby: 'Zq12围棋', evaluation: '我是Zq13，热爱技术，善于沟通', skills: 'Zq14编程', english_level: 'CET6',
-  education: [
-    { school: '星河Zq15大学', major: 'Zq09工程', degree: '硕士', start: '2021-09-01', end: '2024-06-30' },
-    { school: '晨光Zq16学院', major: 'Zq17科学', degree: '本科', start: '2017-09-01', end: '2021-06-30' },
-  ],
-  internships: [{ company: 'Zq18科技', role: 'Zq19工程师', start: '2023-03-01', end: '2023-08-31', desc: '负责Zq20模块' }],
-  projects: [{ name: 'Zq21项目', role: 'Zq22负责人', desc: 'Zq23描述' }],
-  awards: [{ name: 'Zq24奖学金', date: '2022-11-20' }],
-  family: [{ relation: '母亲', name: '欧阳Zq25', phone: '13712340000', employer: 'Zq26单位' }],
-  custom: [{ name: '驾照', value: 'Zq27-C1' }, { name: '身高', value: 'Zq28厘米' }],
-};
-
-// The texts that must never leave: every value of two characters or more but the canonical
-// values of enumerations, which the model sees as vocabularies anyway.
-export function canaries(profile) {
-  const out = new Set();
-  const walk = (v, key) => {
-    if (Array.isArray(v)) v.forEach((x) => walk(x, key));
-    else if (v && typeof v === 'object') Object.entries(v).forEach(([k, x]) => { if (k !== 'name' || key !== 'custom') walk(x, k); });
-    else if (!['gender', 'political', 'degree', 'english_level', 'relation'].includes(key) && String(v).length >= 2) out.add(String(v));
-  };
-  Object.entries(profile).forEach(([k, v]) => walk(v, k));
-  return [...out];
-}
-
-export function leaks(text, secrets) {
-  return secrets.filter((s) => text.includes(s));
-}
 
 function startStandin() {
   const bin = process.env.ZINDLE_STANDIN || path.join(PAGE_DIR, '..', 'standin', 'zindle_standin');
@@ -84,6 +51,29 @@ async function answerPlan(world, standin, cookie, entry) {
 }
 
 const FIXTURES = ['plain', 'element-plus', 'antd', 'arco'];
+
+// Plays the native plan service for every AI request of a whole fill: plans go to the stand-in's
+// planner, a cache store is acknowledged. Returns { requests, stop }.
+function answerAi(hooks, world, standin, cookie) {
+  const requests = [];
+  let from = hooks.mark();
+  let stopped = false;
+  (async () => {
+    while (!stopped) {
+      let entry;
+      try {
+        entry = await hooks.waitFor((e) => e.params.action === 'ai-plan', { from, timeout: 500 });
+      } catch {
+        continue;
+      }
+      from = hooks.entries.indexOf(entry) + 1;
+      requests.push(entry);
+      if (JSON.parse(decodeURIComponent(entry.fragment)).op === 'plan') await answerPlan(world, standin, cookie, entry);
+      else await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, {ok: true})`);
+    }
+  })();
+  return { requests, stop: () => { stopped = true; } };
+}
 
 describe('AI plan on the fixture forms', () => {
   let browser, server, standin, cookie;
@@ -160,6 +150,33 @@ describe('AI plan on the fixture forms', () => {
           assert.deepEqual(leaks(JSON.stringify(e.data.body), secrets), []);
         }
       } finally {
+        await context.close();
+      }
+    });
+  }
+
+  for (const name of FIXTURES) {
+    it(`${name}: a whole fill with AI on sends no profile value, in its first plan or any later one`, async () => {
+      const { context, page, hooks, world } = await openIsolatedPage(browser, { url: server.url(`/${name}/`) });
+      const ai = answerAi(hooks, world, standin, cookie);
+      try {
+        const before = (await (await fetch(`${standin.origin}/__standin/events`)).json()).length;
+        const { review } = await pressFill(page, world, hooks, CANARY_PROFILE, undefined, { aiOn: true });
+        assert.match(review.headline, /^AI 计划：/, review.headline);
+        assert.ok(ai.requests.length > 0);
+
+        const secrets = canaries(CANARY_PROFILE);
+        // Only the program's own input service hears values (what it is to type); nothing else does.
+        for (const entry of hooks.entries.filter((e) => e.params.action !== 'native')) {
+          const text = decodeURIComponent(entry.url) + decodeURIComponent(entry.fragment);
+          assert.deepEqual(leaks(text, secrets), [], `${entry.params.action} ${entry.params.id}`);
+        }
+        const events = (await (await fetch(`${standin.origin}/__standin/events`)).json()).slice(before);
+        const plans = events.filter((x) => x.kind === 'fill-plan');
+        assert.ok(plans.length > 0);
+        for (const e of plans) assert.deepEqual(leaks(JSON.stringify(e.data.body), secrets), []);
+      } finally {
+        ai.stop();
         await context.close();
       }
     });
