@@ -333,7 +333,8 @@ Result<> chunk(const std::string& upload_id, uint64_t seq, std::string_view b64)
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
-      static_cast<void>(::ftruncate(fd, static_cast<off_t>(p.received)));
+      // Best effort: a piece sent again is written at the same offset, and commit checks the size.
+      [[maybe_unused]] int cut = ::ftruncate(fd, static_cast<off_t>(p.received));
       ::close(fd);
       return fail("无法写入临时文件：" + system_error(err));
     }
@@ -341,7 +342,7 @@ Result<> chunk(const std::string& upload_id, uint64_t seq, std::string_view b64)
   }
   if (::close(fd) != 0) {
     int err = errno;
-    static_cast<void>(::truncate(p.temp_path.c_str(), static_cast<off_t>(p.received)));
+    [[maybe_unused]] int cut = ::truncate(p.temp_path.c_str(), static_cast<off_t>(p.received));
     return fail("无法写入临时文件：" + system_error(err));
   }
   ++p.next_seq;
