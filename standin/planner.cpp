@@ -19,11 +19,20 @@ struct Word {
 
 // First match wins, so the more specific words come first.
 const std::vector<Word> SELF_WORDS = {
-    {"姓名", "name"},       {"手机", "phone"},        {"电话", "phone"},        {"邮箱", "email"},
-    {"email", "email"},     {"性别", "gender"},       {"出生", "birth"},        {"政治面貌", "political"},
-    {"学历", "degree"},     {"毕业院校", "school"},   {"学校", "school"},       {"院校", "school"},
-    {"专业", "major"},      {"毕业时间", "graduation"},
+    {"英文名", "english_name"}, {"姓名", "name"},          {"手机", "phone"},
+    {"电话", "phone"},          {"邮箱", "email"},         {"email", "email"},
+    {"微信", "wechat"},         {"qq", "qq"},              {"身份证", "idcard"},
+    {"证件号", "idcard"},       {"性别", "gender"},        {"出生", "birth"},
+    {"民族", "nation"},         {"籍贯", "native_place"},  {"国籍", "nationality"},
+    {"政治面貌", "political"},  {"学历", "degree"},        {"毕业院校", "school"},
+    {"学校", "school"},         {"院校", "school"},        {"专业", "major"},
+    {"毕业时间", "graduation"}, {"期望城市", "expected_city"}, {"意向城市", "expected_city"},
+    {"现居城市", "city"},       {"地址", "address"},       {"英语等级", "english_level"},
+    {"英语水平", "english_level"}, {"爱好", "hobby"},      {"自我评价", "evaluation"},
 };
+
+// Labels about somebody else: never the user's own keys, as the planner instructions say.
+const std::vector<const char *> OTHER_PERSON = {"推荐人", "证明人", "紧急", "联系人", "父亲", "母亲", "家属"};
 
 struct ListWords {
     const char *list;
@@ -43,6 +52,8 @@ const std::vector<ListWords> LISTS = {
       {"开始", "start"}, {"结束", "end"}, {"内容", "desc"}, {"职责", "desc"}}},
     {"projects", {"项目"}, {{"名称", "name"}, {"角色", "role"}, {"开始", "start"}, {"结束", "end"}, {"描述", "desc"}}},
     {"awards", {"获奖", "奖项", "荣誉"}, {{"名称", "name"}, {"时间", "date"}}},
+    {"references", {"推荐人", "证明人"}, {{"姓名", "name"}, {"电话", "phone"}, {"关系", "relation"}, {"单位", "employer"}}},
+    {"emergency", {"紧急联系人"}, {{"姓名", "name"}, {"电话", "phone"}, {"关系", "relation"}}},
 };
 
 const std::set<std::string> DROPDOWN_KINDS = {"select_popup", "cascader", "native_select", "radio"};
@@ -112,6 +123,9 @@ std::string src_for(const json &field, const json &schema, std::string &list_use
             return std::string(lw->list) + "[" + std::to_string(index) + "]." + w.key;
         }
         return "";
+    }
+    for (const auto *w : OTHER_PERSON) {
+        if (contains(text, w)) return "";
     }
     const bool has_fields = schema.contains("fields") && schema["fields"].is_object();
     for (const auto &w : SELF_WORDS) {

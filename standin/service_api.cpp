@@ -55,6 +55,13 @@ void log_call(Shared &shared, const std::string &kind, const httplib::Response &
     shared.log.append(shared.hosts.service, kind, std::move(extra));
 }
 
+// What the client sent, for tests that check what left the machine: the parsed body, or the
+// raw text when it is not JSON.
+json received(const httplib::Request &req) {
+    auto body = parse_json(req.body);
+    return body ? *body : json(req.body);
+}
+
 std::string records_digest(const json &records) {
     return std::to_string(std::hash<std::string>{}(dump_json(records)));
 }
@@ -74,7 +81,8 @@ void add_service_api(httplib::Server &srv, Shared &shared) {
                 reply_json(res, 200, {{"plan", plan}, {"model", MODEL}, {"usage", usage_for(req.body, plan)}});
             }
         }
-        log_call(shared, "fill-plan", res, {{"repair", body && body->contains("repair")}});
+        log_call(shared, "fill-plan", res,
+                 {{"repair", body && body->contains("repair")}, {"body", received(req)}});
     });
 
     srv.Post("/api/v1/fill/step", [&shared](const httplib::Request &req, httplib::Response &res) {
@@ -89,7 +97,7 @@ void add_service_api(httplib::Server &srv, Shared &shared) {
                 reply_json(res, 200, {{"action", action}, {"model", MODEL}, {"usage", usage_for(req.body, action)}});
             }
         }
-        log_call(shared, "fill-step", res);
+        log_call(shared, "fill-step", res, {{"body", received(req)}});
     });
 
     srv.Post("/api/v1/talks/import", [&shared](const httplib::Request &req, httplib::Response &res) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ai_plan/settings.h"
-#include "main/app_data.h"
+#include "common/app_data.h"
 
 namespace zindle {
 namespace {
@@ -57,7 +57,7 @@ std::optional<Cfg> load_cfg(App& app) {
   const char* env = std::getenv("ZINDLE_FILL_AI");
   if (env != nullptr && std::strcmp(env, "0") == 0) return std::nullopt;
   if (auto on = settings_fill_ai(app); on && !*on) return std::nullopt;
-  auto value = read_app_json(app, "fill-ai.json");
+  auto value = read_app_json(app.host, "fill-ai.json");
   if (!value) return Cfg{};
   Cfg cfg = parse_cfg(*value);
   if (!cfg.enabled) return std::nullopt;

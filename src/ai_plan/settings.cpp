@@ -1,6 +1,6 @@
 #include "ai_plan/settings.h"
 
-#include "main/app_data.h"
+#include "common/app_data.h"
 
 namespace zindle {
 namespace {
@@ -9,10 +9,12 @@ constexpr std::string_view SETTINGS_FILE = "settings.json";
 
 }  // namespace
 
-std::optional<std::string> settings_path(App& app) { return app_data_path(app, SETTINGS_FILE); }
+std::optional<std::string> settings_path(App& app) {
+  return app_data_path(app.host, SETTINGS_FILE);
+}
 
 std::optional<bool> settings_fill_ai(App& app) {
-  auto settings = read_app_json(app, SETTINGS_FILE);
+  auto settings = read_app_json(app.host, SETTINGS_FILE);
   if (!settings || !settings->is_object()) return std::nullopt;
   auto it = settings->find("fill_ai");
   if (it == settings->end() || !it->is_boolean()) return std::nullopt;
@@ -21,11 +23,11 @@ std::optional<bool> settings_fill_ai(App& app) {
 
 FileStatus set_fill_ai(App& app, bool on) {
   if (!settings_path(app)) return FileStatus::failure("app data dir unavailable");
-  auto settings = read_app_json(app, SETTINGS_FILE);
+  auto settings = read_app_json(app.host, SETTINGS_FILE);
   if (!settings || !settings->is_object()) settings = nlohmann::json::object();
   (*settings)["fill_ai"] = on;
   // Parsed text is valid UTF-8, so writing it back cannot fail.
-  return write_app_file(app, SETTINGS_FILE, settings->dump(2));
+  return write_app_file(app.host, SETTINGS_FILE, settings->dump(2));
 }
 
 }  // namespace zindle

@@ -62,6 +62,17 @@ struct TalksFetch {
   std::optional<std::string> cookie;
 };
 
+// Monotonic stamps of the AI model calls of the recent past, one list per kind, each under its
+// own lock (never held together, nor across a request).
+struct RateList {
+  std::mutex mu;
+  std::deque<std::chrono::steady_clock::time_point> stamps;
+};
+struct AiLimits {
+  RateList calls;  // plan requests that reached the channel
+  RateList steps;  // agent step requests
+};
+
 // Values fixed when the program is built.
 struct BuildConfig {
   std::string base_url;      // origin without trailing slash
@@ -107,9 +118,14 @@ struct App {
   PendingDeliveries deliveries;
   AttachConsent attach_consent;
   std::atomic<bool> fs_on{false};
+  AiLimits ai_limits;
   Workers workers;
   std::function<std::chrono::steady_clock::time_point()> now = [] {
     return std::chrono::steady_clock::now();
+  };
+  // Calendar time, for time stamps and the AI price period.
+  std::function<std::chrono::system_clock::time_point()> wall_now = [] {
+    return std::chrono::system_clock::now();
   };
   // How background work waits between steps (the pacing of native input); tests replace it to
   // record the waits instead of sitting through them.

@@ -77,5 +77,6 @@ test('the sample profile, a real press on a form in a tab, and the form filled w
   const counts = CLOSING_RE.exec(done.toast);
   assert.ok(counts, done.toast);
   assert.ok(Number(counts[1]) >= 10, done.toast);
-  assert.ok(done.review.startsWith(`AI 未启用，按规则填写。已填 ${counts[1]} · 需补充 ${counts[2]} · 不确定 ${counts[3]} · `), done.review);
+  // AI is on by default, but the newcomer has not logged in to the service: the rules fill alone.
+  assert.ok(done.review.startsWith(`AI 计划不可用（请先在主窗口登录 Zindle），已按规则填写。已填 ${counts[1]} · 需补充 ${counts[2]} · 不确定 ${counts[3]} · `), done.review);
 });

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/url.h"
+#include "encode.h"
 #include "fixture.h"
 #include "main/profile/profile_tab.h"
 #include "main/profile/store.h"
@@ -38,7 +39,7 @@ struct ProfileTest : AppFixture {
   }
   // The page at `label` saves `data` through the bridge.
   void save_from(const std::string& label, const std::string& data) {
-    std::string query = "action=profile-save&data=" + form_encode(data);
+    std::string query = "action=profile-save&data=" + percent_encode(data);
     if (label == PROFILE_LABEL) {
       EXPECT_FALSE(hook(label, profile_hook_url(query)));
     } else {
@@ -141,7 +142,7 @@ TEST_F(ProfileTest, ProfileSaveWithMissingOrBadDataRepliesErrorAndLeavesTheFile)
       "action=profile-save&data=%7B%22name%22%3A",
       "action=profile-save&data=%7B%7D%7B%7D",
       "action=profile-save&data=%22%ED%A0%80%22",  // an unpaired surrogate, not UTF-8
-      "action=profile-save&data=" + form_encode(deep),
+      "action=profile-save&data=" + percent_encode(deep),
   };
   for (const auto& q : queries) {
     host.clear_scripts();

@@ -1,6 +1,6 @@
 #include "main/profile/store.h"
 
-#include "main/app_data.h"
+#include "common/app_data.h"
 
 namespace zindle {
 
@@ -8,10 +8,10 @@ namespace {
 constexpr std::string_view PROFILE_FILE = "fill-profile.json";
 }  // namespace
 
-std::optional<std::string> profile_path(App& app) { return app_data_path(app, PROFILE_FILE); }
+std::optional<std::string> profile_path(App& app) { return app_data_path(app.host, PROFILE_FILE); }
 
 nlohmann::json load_profile(App& app) {
-  auto value = read_app_json(app, PROFILE_FILE);
+  auto value = read_app_json(app.host, PROFILE_FILE);
   return value ? std::move(*value) : nlohmann::json::object();
 }
 
@@ -24,7 +24,7 @@ FileStatus save_profile(App& app, const nlohmann::json& profile) {
   } catch (const nlohmann::json::exception& e) {
     return FileStatus::failure(e.what());  // a string that is not UTF-8
   }
-  return write_app_file(app, PROFILE_FILE, text);
+  return write_app_file(app.host, PROFILE_FILE, text);
 }
 
 }  // namespace zindle

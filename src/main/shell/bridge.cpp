@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ai_plan/service.h"
 #include "attach/transfer.h"
 #include "common/log.h"
 #include "common/url.h"
@@ -90,7 +91,10 @@ using TabAction = std::function<void(App&, const std::string& label, const HookR
 const std::map<std::string, TabAction>& tab_actions() {
   static const std::map<std::string, TabAction> actions = {
       {"native", tab_native},
-      {"ai-plan", nullptr},
+      {"ai-plan",
+       [](App& app, const std::string& label, const HookRequest& req) {
+         ai_plan::handle(app, label, ai_plan::parse_request_id(req.field("id")), req.fragment);
+       }},
       {"attach-get", tab_attach_get},
       {"attach-meta",
        [](App& app, const std::string& label, const HookRequest&) { tab_attach_meta(app, label); }},
@@ -181,9 +185,8 @@ bool handle_hook(App& app, const std::string& label, const Navigation& navigatio
   // management request must also show that the service's own top document made it: the view
   // shows the service, and the request carries the proof that only the program's script in
   // that document adds.
-  if (action != "open-tab" &&
-      (hook->host != app.config.service_host || !shows_service(app, label) ||
-       !carries_proof(app, hook->request))) {
+  if (action != "open-tab" && (hook->host != app.config.service_host ||
+                               !shows_service(app, label) || !carries_proof(app, hook->request))) {
     return true;
   }
   const auto& actions = main_actions();

@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/app_data.h"
+#include "common/app_data.h"
 
 namespace zindle {
 
 std::optional<std::string> talks_state_file(App& app) {
-  return app_data_path(app, TALKS_STATE_FILE);
+  return app_data_path(app.host, TALKS_STATE_FILE);
 }
 
 void talks_save_fp(App& app, const std::string& fp) {
@@ -19,12 +19,12 @@ void talks_save_fp(App& app, const std::string& fp) {
   // The fingerprint comes back from the page and may hold any bytes; the writer would throw on
   // text that is not UTF-8.
   std::string text = state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  static_cast<void>(write_app_file(app, TALKS_STATE_FILE, text));
+  static_cast<void>(write_app_file(app.host, TALKS_STATE_FILE, text));
 }
 
 void talks_restore_fp(App& app) {
   std::string fp;
-  if (auto state = read_app_json(app, TALKS_STATE_FILE); state && state->is_object()) {
+  if (auto state = read_app_json(app.host, TALKS_STATE_FILE); state && state->is_object()) {
     if (auto it = state->find("fingerprint"); it != state->end() && it->is_string()) {
       fp = it->get<std::string>();
     }

@@ -207,7 +207,7 @@ function planAdds(fields, profile, page) {
   return actions;
 }
 
-function withCustomEntry(field, cls, profile) {
+export function withCustomEntry(field, cls, profile) {
   if (cls.freeText || cls.scope === 'question' || cls.scope === 'hidden' || field.hidden) return cls;
   if (cls.ref && present(resolveRef(profile, cls.ref))) return cls;
   const m = customMatch(field, profile);

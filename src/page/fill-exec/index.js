@@ -24,6 +24,8 @@ import * as checkPass from './check-pass.js';
 import * as reviewPanel from './review-panel.js';
 import * as aids from './aids.js';
 import * as fill from './fill.js';
+import * as aiRequest from './ai-request.js';
+import { makeAiPlans } from './ai-plans.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
@@ -32,7 +34,10 @@ if (!root.__zindleExec && root.__zindleCore) {
   root.__zindleExec = {
     ...dom, ...handles, ...fields, ...headings, ...scan, ...buttons, ...primitives, ...native, ...compare,
     ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
-    ...loginBox, ...present, ...dialogFill, ...checkPass, ...reviewPanel, ...aids, ...fill,
+    ...loginBox, ...present, ...dialogFill, ...checkPass, ...reviewPanel, ...aids, ...fill, ...aiRequest,
   };
   root.__zindleNativeDone = native.nativeDone;
+  root.__zindleAiDone = aiRequest.aiDone;
+  // Used only when the AI plan script is in the bundle (see aids.js).
+  aids.registerAiPlans(makeAiPlans);
 }

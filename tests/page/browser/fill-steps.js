@@ -127,14 +127,14 @@ export function readReview(page) {
 
 /**
  * A whole fill as a user starts it: the guarded delivery with `profile` 700 ms after the page has
- * loaded (as the program delivers it, AI off), then a real press of the button; the native side
- * is played by `respond` (real input by default). Resolves when the button is idle again, with
- * the milliseconds from the press, the native requests, the toast and the review.
+ * loaded (as the program delivers it, AI off unless `aiOn`), then a real press of the button; the
+ * native side is played by `respond` (real input by default). Resolves when the button is idle
+ * again, with the milliseconds from the press, the native requests, the toast and the review.
  */
-export async function pressFill(page, world, hooks, profile, respond = trustedInput(page)) {
+export async function pressFill(page, world, hooks, profile, respond = trustedInput(page), { aiOn = false } = {}) {
   await page.waitForLoadState('load');
   await page.waitForTimeout(700);
-  await world.evaluate(fillPushScript(readPageScript('fill-bundle'), false, profile));
+  await world.evaluate(fillPushScript(readPageScript('fill-bundle'), aiOn, profile));
   const button = page.locator('#zindle-fill-btn');
   await button.waitFor({ state: 'visible' });
   const box = await button.boundingBox();

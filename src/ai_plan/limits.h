@@ -1,0 +1,21 @@
+// The two rate limits of AI model calls: what one page can make the client spend.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "main/app.h"
+
+namespace zindle::ai_plan {
+
+inline constexpr std::chrono::seconds PLAN_WINDOW{600};
+inline constexpr size_t PLAN_LIMIT = 20;
+inline constexpr std::chrono::seconds STEP_WINDOW{60};
+inline constexpr size_t STEP_LIMIT = 120;
+
+// Drops the stamps that are `window` or more old (in whole seconds); then allows the call and
+// records `now` when fewer than `limit` remain, else refuses without recording.
+bool rate_ok(RateList& list, std::chrono::seconds window, size_t limit,
+             std::chrono::steady_clock::time_point now);
+
+}  // namespace zindle::ai_plan

@@ -1,0 +1,184 @@
+// The AI plan's page side on the fixture forms, in the fill engine's own world: the outline and
+// profile structure that leave the page never hold a profile value, however the page shows it,
+// and the stand-in's planner answers plans that pass the checks and merge into fills taken from
+// the local profile.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import {
+  launchBrowser, startFixtureServer, openIsolatedPage, PAGE_DIR,
+} from './harness.js';
+import { CANARY_PROFILE, canaries, leaks } from './canary-profile.js';
+import { pressFill } from './fill-steps.js';
+
+const HOSTS = { service: '127.0.0.51', employer: '127.0.0.52', careers: '127.0.0.53' };
+
+function startStandin() {
+  const bin = process.env.ZINDLE_STANDIN || path.join(PAGE_DIR, '..', 'standin', 'zindle_standin');
+  const child = spawn(bin, [
+    '--host-service', HOSTS.service, '--host-employer', HOSTS.employer, '--host-careers', HOSTS.careers, '--port', '0',
+  ], { stdio: ['ignore', 'pipe', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    let err = '';
+    const check = () => {
+      const port = /service http:\/\/[^:]+:(\d+)\//.exec(err);
+      if (out.includes('standin ready\n') && port) resolve({ child, origin: `http://${HOSTS.service}:${port[1]}` });
+    };
+    child.stdout.on('data', (d) => { out += d; check(); });
+    child.stderr.on('data', (d) => { err += d; check(); });
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`zindle_standin exited ${code}: ${err}`)));
+  });
+}
+
+// The native plan service's part: the request goes to the stand-in's server as the proxy
+// channel sends it, and the answer back into the page's engine world.
+async function answerPlan(world, standin, cookie, entry) {
+  const request = JSON.parse(decodeURIComponent(entry.fragment));
+  const res = await fetch(`${standin.origin}/api/v1/fill/plan`, {
+    method: 'POST',
+    headers: { cookie, 'content-type': 'application/json' },
+    body: JSON.stringify({ outline: request.outline, schema: request.schema }),
+  });
+  const answer = await res.json();
+  const reply = {
+    ok: true, cached: false, text: JSON.stringify(answer.plan), model: answer.model, usage: answer.usage, cost_cny: 0.001, ms: 5,
+  };
+  await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, ${JSON.stringify(reply)})`);
+  return request;
+}
+
+const FIXTURES = ['plain', 'element-plus', 'antd', 'arco'];
+
+// Plays the native plan service for every AI request of a whole fill: plans go to the stand-in's
+// planner, a cache store is acknowledged. Returns { requests, stop }.
+function answerAi(hooks, world, standin, cookie) {
+  const requests = [];
+  let from = hooks.mark();
+  let stopped = false;
+  (async () => {
+    while (!stopped) {
+      let entry;
+      try {
+        entry = await hooks.waitFor((e) => e.params.action === 'ai-plan', { from, timeout: 500 });
+      } catch {
+        continue;
+      }
+      from = hooks.entries.indexOf(entry) + 1;
+      requests.push(entry);
+      if (JSON.parse(decodeURIComponent(entry.fragment)).op === 'plan') await answerPlan(world, standin, cookie, entry);
+      else await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, {ok: true})`);
+    }
+  })();
+  return { requests, stop: () => { stopped = true; } };
+}
+
+describe('AI plan on the fixture forms', () => {
+  let browser, server, standin, cookie;
+  before(async () => {
+    browser = await launchBrowser();
+    server = await startFixtureServer();
+    standin = await startStandin();
+    const login = await fetch(`${standin.origin}/login`, {
+      method: 'POST', body: 'user=demo', headers: { 'content-type': 'application/x-www-form-urlencoded' }, redirect: 'manual',
+    });
+    cookie = login.headers.get('set-cookie').split(';')[0];
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    standin?.child.removeAllListeners('exit');
+    standin?.child.kill('SIGTERM');
+  });
+
+  for (const name of FIXTURES) {
+    it(`${name}: nothing of the profile leaves the page, and the planner's plan fills from it`, async () => {
+      const { context, page, hooks, world } = await openIsolatedPage(browser, { url: server.url(`/${name}/`) });
+      try {
+        await page.waitForSelector('input');
+        // The page itself shows the user's data, as a form filled before or a greeting would.
+        await page.evaluate(() => {
+          const title = document.querySelector('.section-title, .block-title, .module-title, h3');
+          title.textContent += '（欧阳Zq01 13987654321）';
+          document.querySelector('input:not([type]), input[type=text]').setAttribute('placeholder', '例：星河Zq15大学');
+        });
+        // Neither the page nor its scripts can see the engine.
+        assert.deepEqual(await page.evaluate(() => [typeof window.__zindleAI, typeof window.__zindleAiDone, typeof window.__zindleProfile]),
+          ['undefined', 'undefined', 'undefined']);
+        await world.evaluate((profile) => {
+          window.__zindleAiOn = true;
+          window.__zindleSetProfile(profile);
+          window.__planRun = (async () => {
+            const { fields, page: structure } = __zindleExec.scan();
+            const p = window.__zindleProfile;
+            const r = await __zindleExec.requestPlan(fields, structure, p);
+            const merged = r.plan ? __zindleAI.mergePlan(fields, p, r.plan, __zindleAI.itemsById(r.plan, r.refMap), r.refMap, {}) : null;
+            const fieldActions = (merged?.actions ?? []).filter((a) => a.op === 'fill' || a.op === 'select');
+            return {
+              info: r.info,
+              outline: r.outline,
+              stats: merged?.stats,
+              aiFills: fieldActions.filter((a) => a.via === 'ai').map((a) => [a.field.label, a.source_ref]),
+              invalid: fieldActions.filter((a) => !__zindleCore.validateAction(a, p).ok).map((a) => a.field.label),
+            };
+          })();
+        }, CANARY_PROFILE);
+        const from = 0;
+        const ask = await hooks.waitFor((e) => e.params.action === 'ai-plan', { from, timeout: 10000 });
+        const sent = await answerPlan(world, standin, cookie, ask);
+        const put = await hooks.waitFor((e) => e.params.action === 'ai-plan' && e !== ask, { from, timeout: 10000 });
+        const result = await world.evaluate('window.__planRun');
+
+        assert.equal(result.info.state, 'ok', JSON.stringify(result.info));
+        assert.equal(JSON.parse(decodeURIComponent(put.fragment)).op, 'cache-put');
+        assert.ok(result.stats.ai > 0, JSON.stringify(result));
+        assert.ok(result.aiFills.length > 0);
+        assert.deepEqual(result.invalid, []);
+        // The texts the page showed were masked, so the checks below see real redaction at work.
+        assert.ok(JSON.stringify(sent.outline).includes('‹值›'), JSON.stringify(sent.outline));
+
+        const secrets = canaries(CANARY_PROFILE);
+        for (const entry of hooks.entries) {
+          assert.deepEqual(Object.keys(entry.params).sort(), ['action', 'id'], entry.url);
+          const text = decodeURIComponent(entry.url) + decodeURIComponent(entry.fragment);
+          assert.deepEqual(leaks(text, secrets), [], `hook ${entry.params.id}`);
+        }
+        const events = await (await fetch(`${standin.origin}/__standin/events`)).json();
+        for (const e of events.filter((x) => x.kind === 'fill-plan')) {
+          assert.deepEqual(leaks(JSON.stringify(e.data.body), secrets), []);
+        }
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  for (const name of FIXTURES) {
+    it(`${name}: a whole fill with AI on sends no profile value, in its first plan or any later one`, async () => {
+      const { context, page, hooks, world } = await openIsolatedPage(browser, { url: server.url(`/${name}/`) });
+      const ai = answerAi(hooks, world, standin, cookie);
+      try {
+        const before = (await (await fetch(`${standin.origin}/__standin/events`)).json()).length;
+        const { review } = await pressFill(page, world, hooks, CANARY_PROFILE, undefined, { aiOn: true });
+        assert.match(review.headline, /^AI 计划：/, review.headline);
+        assert.ok(ai.requests.length > 0);
+
+        const secrets = canaries(CANARY_PROFILE);
+        // Only the program's own input service hears values (what it is to type); nothing else does.
+        for (const entry of hooks.entries.filter((e) => e.params.action !== 'native')) {
+          const text = decodeURIComponent(entry.url) + decodeURIComponent(entry.fragment);
+          assert.deepEqual(leaks(text, secrets), [], `${entry.params.action} ${entry.params.id}`);
+        }
+        const events = (await (await fetch(`${standin.origin}/__standin/events`)).json()).slice(before);
+        const plans = events.filter((x) => x.kind === 'fill-plan');
+        assert.ok(plans.length > 0);
+        for (const e of plans) assert.deepEqual(leaks(JSON.stringify(e.data.body), secrets), []);
+      } finally {
+        ai.stop();
+        await context.close();
+      }
+    });
+  }
+});
