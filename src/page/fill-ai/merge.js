@@ -90,13 +90,18 @@ function aiClass(c, field, item, profile) {
   return cls;
 }
 
-// One field: { action, status, count } where count names the stats bucket.
-function mergeField(c, f, item, profile, accepted) {
+// One field: { action, status, count } where count names the stats bucket. A field `byRules`
+// is planned as the rules alone would plan it (its supplementary plan failed).
+function mergeField(c, f, item, profile, accepted, byRules) {
   const rule = ruleFor(c, f, profile);
   const fixed = isFixed(c, rule);
   const mapping = item && (item.op === 'fill' || item.op === 'select');
   if (rule.freeText || rule.scope === 'question' || rule.scope === 'hidden' || f.hidden) {
     return { ...c.planField(f, rule, profile, {}) };
+  }
+  if (byRules && !item) {
+    const planned = c.planField(f, rule, profile, {});
+    return planned ? { ...planned, count: planned.action ? 'rule' : '' } : {};
   }
   if (fixed && mapping && item.src && c.canonRef(item.src) !== c.canonRef(rule.ref)) {
     return {
@@ -197,7 +202,8 @@ export function mergePlan(fields, profile, plan, items, refMap, opts = {}) {
   for (const f of annotated) {
     // The attachment filler handles and reports file inputs itself.
     if (f.kind === 'file' && attachFiller) continue;
-    const { action, status: st, count } = mergeField(c, f, itemMap.get(f.id), p, accepted);
+    const byRules = opts?.byRules instanceof Set && opts.byRules.has(f.id);
+    const { action, status: st, count } = mergeField(c, f, itemMap.get(f.id), p, accepted, byRules);
     if (st) status.push(st);
     if (action) fieldActions.push(action);
     if (count) stats[count] += 1;

@@ -13,7 +13,8 @@ const NO_BUTTONS = Object.freeze({ buttons: [] });
 /** The plan source for one fill with the planning profile `planning`. */
 export function makeAiPlans(planning) {
   const ai = window.__zindleAI;
-  const state = { plan: null, refMap: {}, items: new Map(), addList: null };
+  // byRules: fields whose supplementary plan failed; the rules plan them as without AI.
+  const state = { plan: null, refMap: {}, items: new Map(), addList: null, byRules: new Set() };
 
   // A plan for fields that appeared later: its items fill the gaps; a failure is a note for
   // their review rows, and the rules fill them.
@@ -24,7 +25,9 @@ export function makeAiPlans(planning) {
       state.items = takeSupplement(state.items, r.plan, r.refMap, scanned.fields);
       return null;
     }
-    return { ids: fields.map((f) => f.id), note: supplementFailedNote(r.info.reason) };
+    const ids = fields.map((f) => f.id);
+    ids.forEach((id) => state.byRules.add(id));
+    return { ids, note: supplementFailedNote(r.info.reason) };
   }
 
   const source = {
@@ -38,7 +41,8 @@ export function makeAiPlans(planning) {
     },
     plan({ fields, page }, { noAdds = false } = {}) {
       if (!state.plan) return core().buildPlan(fields, planning, noAdds ? EMPTY_PAGE : page);
-      const merged = ai.mergePlan(fields, planning, state.plan, state.items, state.refMap, { noAdds, pageEntries: page?.entries });
+      const merged = ai.mergePlan(fields, planning, state.plan, state.items, state.refMap,
+        { noAdds, pageEntries: page?.entries, byRules: state.byRules });
       source.stats = merged.stats;
       return { actions: merged.actions, status: merged.status };
     },

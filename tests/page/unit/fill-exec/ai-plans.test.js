@@ -11,7 +11,7 @@ const { makeAiPlans } = await import('../../../../src/page/fill-exec/ai-plans.js
 
 const F = (id, label, section = '', extra = {}) => ({ id, label, placeholder: '', section, kind: 'text', entryIndex: 0, required: false, ...extra });
 const PLANNING = {
-  name: '赵六', hobby: '游泳',
+  name: '赵六', hobby: '游泳', skills: 'Go 语言',
   education: [{ school: '一中', major: '物理' }, { school: '二中', major: '化学' }],
 };
 const FIRST = {
@@ -109,8 +109,14 @@ test('fields of added entries take the mapped items, new ones a supplementary pl
   await failing.start(first);
   failing.rescanned(afterAdd);
   assert.deepEqual(await failing.afterAdds(afterAdd, firstIds, new Set(['m1'])), null);
-  const noted = await failing.afterAdds({ ...afterAdd, fields: [...afterAdd.fields, F('c1', '学院', '教育经历', { entryIndex: 1 })] }, firstIds, new Set());
-  assert.deepEqual(noted, { ids: ['m1', 'c1'], note: '添加后出现的新字段，AI 补充计划失败（ai-timeout），按规则填写' });
+  const later = { ...afterAdd, fields: [...afterAdd.fields, F('k1', '个人技能')] };
+  const noted = await failing.afterAdds(later, firstIds, new Set());
+  assert.deepEqual(noted, { ids: ['m1', 'k1'], note: '添加后出现的新字段，AI 补充计划失败（ai-timeout），按规则填写' });
+  // Such fields are planned as the rules alone plan them, a loose match included; with a plan
+  // that merely left a field out, that match would stay unfilled.
+  const ruled = failing.plan(later, { noAdds: true });
+  const loose = ruled.actions.find((a) => a.fieldId === 'k1');
+  assert.deepEqual([loose?.value, loose?.confidence], ['Go 语言', 'medium']);
 });
 
 test('a dialog\'s fields are planned afresh and pointed at the dialog\'s entry', async () => {
