@@ -168,9 +168,10 @@ async function runPopupSelect(action, el, profile, done) {
     if (opened.method === 'native') method = 'native';
     await reopenIfClosed(control(), before);
   }
+  // Only a drop-down's own filter box takes typing; a radio group's input is one of its radios.
   const typeable = () => {
     const i = input();
-    return i instanceof HTMLInputElement && !i.readOnly;
+    return !radio && i instanceof HTMLInputElement && !i.readOnly && i.type !== 'radio' && i.type !== 'checkbox';
   };
   let typed = false;
   const giveUp = async (reason) => {

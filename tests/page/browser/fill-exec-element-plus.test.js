@@ -89,6 +89,15 @@ describe('fill engine on an Element Plus form', () => {
     assert.deepEqual(await counts(page2), { submitClicks: 0, submits: 0 });
   });
 
+  it('a radio group without the wanted option is left as it was, its radios\' values untouched', async () => {
+    const { page, world } = await open();
+    const r = await runOnField(world, '性别', { op: 'select', source_ref: 'gender', value: '保密' }, { gender: '保密' });
+    assert.deepEqual([r.ok, r.reason], [false, 'option-not-found']);
+    assert.deepEqual(await page.$$eval('.el-radio input[type=radio]', (els) => els.map((e) => [e.value, e.checked])),
+      [['男', false], ['女', false]]);
+    assert.equal((await model(page)).gender || '', '');
+  });
+
   it('never makes up a day: a year-and-month value on a day picker fails and leaves it empty', async () => {
     const { page, world } = await open();
     const r = await runOnField(world, '出生日期', { op: 'select', source_ref: 'birth', value: '2000-05', transform: 'date:YYYY-MM' }, { birth: '2000-05' });
