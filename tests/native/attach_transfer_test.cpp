@@ -32,7 +32,7 @@ struct TransferTest : AppFixture {
   }
 
   std::string open(const std::string& url) {
-    EXPECT_FALSE(hook("main", service("action=open-tab&url=" + form_encode(url))));
+    EXPECT_FALSE(hook("main", service("action=open-tab&url=" + percent_encode(url))));
     std::string label = "web-" + std::to_string(app.tabs.next_id.load() - 1);
     host.set_url(label, url);
     return label;
@@ -60,13 +60,13 @@ struct TransferTest : AppFixture {
   // Uploads through the bridge in pieces of `piece` bytes; the stored id.
   std::string upload(const std::string& kind, const std::string& name, const std::string& data,
                      const std::string& extra = "", size_t piece = 1000) {
-    json begun = manage("action=attach-begin&kind=" + kind + "&name=" + form_encode(name) +
+    json begun = manage("action=attach-begin&kind=" + kind + "&name=" + percent_encode(name) +
                         "&size=" + std::to_string(data.size()) + extra);
     EXPECT_EQ(begun["ok"], true) << begun.dump();
     std::string up = begun["up"];
     for (size_t off = 0, seq = 0; off < data.size(); off += piece, ++seq) {
       json sent = manage("action=attach-chunk&up=" + up + "&seq=" + std::to_string(seq) +
-                         "&data=" + form_encode(base64_encode(data.substr(off, piece))));
+                         "&data=" + percent_encode(base64_encode(data.substr(off, piece))));
       EXPECT_TRUE(sent["ok"]);
       EXPECT_EQ(
           host.scripts("main").at(0),
@@ -98,7 +98,7 @@ struct TransferTest : AppFixture {
 };
 
 TEST_F(TransferTest, TheServicesPagesUploadListAndDeleteWithRepliesInTheirOwnPage) {
-  std::string id = upload("resume", "简历.pdf", PDF, "&note=" + form_encode("中文版"));
+  std::string id = upload("resume", "简历.pdf", PDF, "&note=" + percent_encode("中文版"));
   json list = manage("action=attach-list");
   ASSERT_EQ(list["list"].size(), 1u);
   json entry = list["list"][0];
@@ -178,7 +178,7 @@ TEST_F(TransferTest, RequestFieldsAreReadAsThePagesSendThem) {
   ASSERT_NE(base64_encode(jpg).find('+'), std::string::npos);
   std::string note;
   for (int i = 0; i < 35; ++i) note += "备";
-  std::string id = upload("photo", "证件照.jpg", jpg, "&replace=&note=" + form_encode(note));
+  std::string id = upload("photo", "证件照.jpg", jpg, "&replace=&note=" + percent_encode(note));
   auto entries = attach::read_index(host.data_dir).value();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].id, id);
@@ -421,7 +421,7 @@ TEST_F(TransferTest, PiecesSplitAtTheirSizeAndAnEmptyFileIsOnePiece) {
 
 TEST_F(TransferTest, LineSeparatorsInNamesReachThePageEscaped) {
   const std::string name = "a\u2028b\u2029.pdf";
-  upload("resume", name, PDF, "&note=" + form_encode("x\u2028"));
+  upload("resume", name, PDF, "&note=" + percent_encode("x\u2028"));
   manage("action=attach-list");
   const std::string listed = host.scripts("main").at(0);
   host.clear_scripts();

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
+#include "encode.h"
 #include "host/fake/fake_host.h"
 #include "main/app.h"
 #include "main/shell/startup.h"
@@ -17,22 +17,6 @@ inline BuildConfig test_config() {
   c.base_url = "https://svc.example";
   c.service_host = "svc.example";
   return c;
-}
-
-// Percent-encodes every byte but letters and digits, as a page's URLSearchParams would at most.
-inline std::string form_encode(const std::string& text) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    }
-  }
-  return out;
 }
 
 struct AppFixture : ::testing::Test {

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import {
-  launchBrowser, startFixtureServer, openIsolatedPage, PAGE_DIR,
+  launchBrowser, startFixtureServer, openIsolatedPage, answerRequests, PAGE_DIR,
 } from './harness.js';
 import { CANARY_PROFILE, canaries, leaks } from './canary-profile.js';
 import { pressFill } from './fill-steps.js';
@@ -55,24 +55,10 @@ const FIXTURES = ['plain', 'element-plus', 'antd', 'arco'];
 // Plays the native plan service for every AI request of a whole fill: plans go to the stand-in's
 // planner, a cache store is acknowledged. Returns { requests, stop }.
 function answerAi(hooks, world, standin, cookie) {
-  const requests = [];
-  let from = hooks.mark();
-  let stopped = false;
-  (async () => {
-    while (!stopped) {
-      let entry;
-      try {
-        entry = await hooks.waitFor((e) => e.params.action === 'ai-plan', { from, timeout: 500 });
-      } catch {
-        continue;
-      }
-      from = hooks.entries.indexOf(entry) + 1;
-      requests.push(entry);
-      if (JSON.parse(decodeURIComponent(entry.fragment)).op === 'plan') await answerPlan(world, standin, cookie, entry);
-      else await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, {ok: true})`);
-    }
-  })();
-  return { requests, stop: () => { stopped = true; } };
+  return answerRequests(hooks, 'ai-plan', async (entry) => {
+    if (JSON.parse(decodeURIComponent(entry.fragment)).op === 'plan') await answerPlan(world, standin, cookie, entry);
+    else await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, {ok: true})`);
+  });
 }
 
 describe('AI plan on the fixture forms', () => {

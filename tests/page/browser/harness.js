@@ -194,12 +194,10 @@ export async function openIsolatedPage(browser, { scripts = ['fill-bundle'], url
 }
 
 /**
- * Stands in for the desktop side of the `native` bridge action: every request the page sends
- * is handed to `respond(entry)`, which acts (with real, trusted Playwright input) and returns
- * [ok, msg]; the answer goes back through `__zindleNativeDone` in the fill world.
- * Returns { requests, stop }.
+ * Stands in for the desktop side of one bridge action: every request for `action` the page
+ * sends from now on is handed in turn to `handle(entry)`. Returns { requests, stop }.
  */
-export function answerNative(hooks, world, respond) {
+export function answerRequests(hooks, action, handle) {
   const requests = [];
   let from = hooks.mark();
   let stopped = false;
@@ -207,17 +205,27 @@ export function answerNative(hooks, world, respond) {
     while (!stopped) {
       let entry;
       try {
-        entry = await hooks.waitFor((e) => e.params.action === 'native', { from, timeout: 500 });
+        entry = await hooks.waitFor((e) => e.params.action === action, { from, timeout: 500 });
       } catch {
         continue;
       }
       from = hooks.entries.indexOf(entry) + 1;
       requests.push(entry);
-      const [ok, msg] = await respond(entry);
-      await world.evaluate(`window.__zindleNativeDone&&window.__zindleNativeDone(${Number(entry.params.id)},${ok},${JSON.stringify(msg)})`);
+      await handle(entry);
     }
   })();
   return { requests, stop: () => { stopped = true; } };
+}
+
+/**
+ * The `native` action: `respond(entry)` acts (with real, trusted Playwright input) and returns
+ * [ok, msg]; the answer goes back through `__zindleNativeDone` in the fill world.
+ */
+export function answerNative(hooks, world, respond) {
+  return answerRequests(hooks, 'native', async (entry) => {
+    const [ok, msg] = await respond(entry);
+    await world.evaluate(`window.__zindleNativeDone&&window.__zindleNativeDone(${Number(entry.params.id)},${ok},${JSON.stringify(msg)})`);
+  });
 }
 
 const CONTENT_TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8' };
