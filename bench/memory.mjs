@@ -202,8 +202,8 @@ STAGES.forEach((stage, i) => {
     console.log(`  ${name.padEnd(9)} PSS ${range(xs.map((m) => m.pss))}, RSS ${range(xs.map((m) => m.rss))}, ` +
       `processes ${median(xs.map((m) => m.procs))}`);
   }
-  const ratios = c.map((m, r) => m.pss / b[r].pss);
-  console.log(`  PSS program / chromium: ${median(ratios).toFixed(2)} (target at most 0.80)`);
+  const ratio = (key) => median(c.map((m, r) => m[key] / b[r][key])).toFixed(2);
+  console.log(`  PSS program / chromium: ${ratio('pss')} (target at most 0.80); RSS: ${ratio('rss')}`);
 });
 const growth = (who) => figures[who][2].map((m, r) => (m.pss / figures[who][0][r].pss - 1) * 100);
 console.log(`\nPSS growth after ${CYCLES} tabs over the pages-loaded figure: program ${median(growth('client')).toFixed(1)} %` +
