@@ -50,17 +50,18 @@ const char* world_name(ScriptWorld world) {
 
 // The engine's memory settings, measured with bench/memory (the main page and three tabs of the
 // stand-in, 6 processes, beside chromium with the same pages in the same run):
-// - No accelerated compositing: with it the program took 526 MiB PSS (1228 MiB RSS), without it
-//   321 MiB (952 MiB RSS). The fill button, toast and review panel, a component library's pop-up,
-//   scrolling and the strip look the same in screenshots; these are form pages, not games or video.
-// - Document browser: with the default web-browser model the figures were the same (320 MiB); it
-//   keeps half the dead resources and one page fewer in the back/forward cache over a long session,
-//   while keeping the disk cache and going back without a reload, which the document-viewer model
-//   would drop.
+// - No accelerated compositing: with it the program took 516 MiB PSS (1217 MiB RSS), without it
+//   320 MiB (953 MiB RSS), medians of 3. The fill button, toast and review panel, a component
+//   library's pop-up, scrolling and the strip look the same in screenshots; these are form pages,
+//   not games or video.
+// - Document browser: with the default web-browser model the figures were the same (320 MiB), as
+//   the bench's tabs never navigate. The engine sizes its cache of dead resources and its
+//   back/forward cache smaller for this model, which matters over a long session; unlike the
+//   document-viewer model it keeps the disk cache and going back without a reload.
 // - A memory limit per web process: the engine's default is the machine's RAM up to 3 GiB, so its
-//   pressure handler never runs. With 256 MiB it starts releasing caches at a third of that. The
-//   bench's pages stay below it (limits of 48 to 128 MiB changed no RSS figure), so it only bounds
-//   a form page left open for hours; the handler never kills a process (no kill threshold).
+//   pressure handler practically never runs. With 256 MiB it starts releasing caches at a third of
+//   that. On the bench's pages no limit from 48 to 256 MiB changed the RSS figure, so it only
+//   bounds a page left open for hours; without a kill threshold it never ends a process.
 constexpr WebKitHardwareAccelerationPolicy ACCELERATION = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 constexpr WebKitCacheModel CACHE_MODEL = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
 constexpr guint WEB_PROCESS_MEMORY_LIMIT_MB = 256;
