@@ -48,6 +48,31 @@ const char* world_name(ScriptWorld world) {
   return world == ScriptWorld::engine ? ENGINE_WORLD : nullptr;
 }
 
+// The engine's memory settings, measured with bench/memory (the main page and three tabs of the
+// stand-in, 6 processes, beside chromium with the same pages in the same run):
+// - No accelerated compositing: with it the program took 516 MiB PSS (1217 MiB RSS), without it
+//   320 MiB (953 MiB RSS), medians of 3. The fill button, toast and review panel, a component
+//   library's pop-up, scrolling and the strip look the same in screenshots; these are form pages,
+//   not games or video.
+// - Document browser: with the default web-browser model the figures were the same (320 MiB), as
+//   the bench's tabs never navigate. The engine sizes its cache of dead resources and its
+//   back/forward cache smaller for this model, which matters over a long session; unlike the
+//   document-viewer model it keeps the disk cache and going back without a reload.
+// - A memory limit per web process: the engine's default is the machine's RAM up to 3 GiB, so its
+//   pressure handler practically never runs. With 256 MiB it starts releasing caches at a third of
+//   that. On the bench's pages no limit from 48 to 256 MiB changed the RSS figure, so it only
+//   bounds a page left open for hours; without a kill threshold it never ends a process.
+constexpr WebKitHardwareAccelerationPolicy ACCELERATION = WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+constexpr WebKitCacheModel CACHE_MODEL = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
+constexpr guint WEB_PROCESS_MEMORY_LIMIT_MB = 256;
+
+// Applies to every web process of the context; freed by the caller.
+WebKitMemoryPressureSettings* web_process_memory_pressure() {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, WEB_PROCESS_MEMORY_LIMIT_MB);
+  return pressure;
+}
+
 struct View {
   GtkWidget* widget = nullptr;  // owned by the layout while it is a child
   WebKitUserContentManager* content = nullptr;  // owned by the widget
@@ -426,19 +451,30 @@ class GtkHost final : public Host {
 
   WebKitWebContext* make_context() {
     std::string dir = app_data_dir();
-    if (dir.empty()) return webkit_web_context_new_ephemeral();
-    std::string cache = std::string(g_get_user_cache_dir()) + "/com.zindle.desktop";
-    for (const std::string& path : {dir, dir + "/webdata", cache, cache + "/webcache"}) {
-      make_private_dir(path);
+    GPtr<WebKitWebsiteDataManager> data;
+    if (dir.empty()) {
+      data.reset(webkit_website_data_manager_new_ephemeral());
+    } else {
+      std::string cache = std::string(g_get_user_cache_dir()) + "/com.zindle.desktop";
+      for (const std::string& path : {dir, dir + "/webdata", cache, cache + "/webcache"}) {
+        make_private_dir(path);
+      }
+      data.reset(webkit_website_data_manager_new("base-data-directory", (dir + "/webdata").c_str(),
+                                                 "base-cache-directory",
+                                                 (cache + "/webcache").c_str(), nullptr));
     }
-    GPtr<WebKitWebsiteDataManager> data(
-        webkit_website_data_manager_new("base-data-directory", (dir + "/webdata").c_str(),
-                                        "base-cache-directory", (cache + "/webcache").c_str(),
-                                        nullptr));
-    WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data.get());
-    WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(ctx);
-    webkit_cookie_manager_set_persistent_storage(
-        cookies, (dir + "/webdata/cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    WebKitMemoryPressureSettings* pressure = web_process_memory_pressure();
+    auto* ctx =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
+                                        "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
+    webkit_web_context_set_cache_model(ctx, CACHE_MODEL);
+    if (!dir.empty()) {
+      WebKitCookieManager* cookies = webkit_web_context_get_cookie_manager(ctx);
+      webkit_cookie_manager_set_persistent_storage(cookies,
+                                                   (dir + "/webdata/cookies.sqlite").c_str(),
+                                                   WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
     return ctx;
   }
 
@@ -459,7 +495,11 @@ class GtkHost final : public Host {
       webkit_user_script_unref(script);
     }
     GPtr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), ACCELERATION);
     if (spec.user_agent) webkit_settings_set_user_agent(settings.get(), spec.user_agent->c_str());
+    // No related view: each view gets a web process of its own. Sharing one would save about
+    // 58 MiB PSS per tab, but would put the service's page and foreign employer sites (or two
+    // employers) in one address space, where a site's memory-reading bug reaches the other's.
     GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                                 "user-content-manager", content.get(), "settings",
                                                 settings.get(), nullptr));
