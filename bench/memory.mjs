@@ -6,13 +6,14 @@
 //
 //   node bench/memory.mjs [--runs N] [--idle SECONDS]     (ZINDLE_MEMORY_IDLE also sets the idle time)
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
   startDisplay, startStandin, startApp, resetStandin, events, lastOf, waitFor, sendHook, SERVICE, EMPLOYER,
 } from '../tests/e2e/harness.js';
+import { median, treeMemory } from './process-memory.mjs';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -28,45 +29,6 @@ const PAGES = [`${SERVICE}/`, `${EMPLOYER}/jobs/1`, `${EMPLOYER}/jobs/2`, `${EMP
 // libraries weigh more than a job page.
 const CYCLE_PATHS = ['/jobs/4', '/jobs/5', '/apply/forms/element-plus/', '/apply/forms/antd/',
   '/apply/forms/arco/', '/apply/forms/plain/', '/apply/basic'];
-
-function children() {
-  const map = new Map();
-  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!map.has(ppid)) map.set(ppid, []);
-      map.get(ppid).push(Number(pid));
-    } catch { /* gone */ }
-  }
-  return map;
-}
-
-function tree(root) {
-  const map = children();
-  const out = [];
-  const stack = [root];
-  while (stack.length) {
-    const pid = stack.pop();
-    out.push(pid);
-    stack.push(...(map.get(pid) || []));
-  }
-  return out;
-}
-
-// PSS and RSS in MiB over the process tree, and how many processes it has.
-function measure(root) {
-  let rss = 0, pss = 0, procs = 0;
-  for (const pid of tree(root)) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
-      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
-      procs += 1;
-    } catch { /* gone, or a kernel thread without mappings */ }
-  }
-  return { pss: pss / 1024, rss: rss / 1024, procs };
-}
 
 // Reports of the employer site's pages with this path: a job page reports its load, a form its
 // state once its scripts have run.
@@ -164,8 +126,8 @@ try {
       await waitFor('chromium\'s three job pages shown', jobsShown(2), 30000);
       await sleep(SETTLE_MS);
       const take = (stage) => {
-        figures.client[stage].push(measure(app.child.pid));
-        figures.chromium[stage].push(measure(chromium.pid));
+        figures.client[stage].push(treeMemory(app.child.pid));
+        figures.chromium[stage].push(treeMemory(chromium.pid));
       };
       take(0);
       await sleep(IDLE_S * 1000);
@@ -191,7 +153,6 @@ try {
   display.stop();
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const range = (xs) => `${median(xs).toFixed(0)} (${Math.min(...xs).toFixed(0)}–${Math.max(...xs).toFixed(0)})`;
 console.log(`runs: ${RUNS}; main page + 3 tabs in the program, the same four pages in four tabs in chromium`);
 console.log('figures: median (min–max) in MiB over each process tree');

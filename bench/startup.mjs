@@ -1,51 +1,12 @@
 // Launch to the main page's hello (seen as the stand-in page reporting the tab payload that
 // answers it), and the memory of the native process and all the web engine's processes with the
 // main page and three tabs open.
-import { readFileSync, readdirSync } from 'node:fs';
 import {
   startDisplay, startStandin, startApp, resetStandin, events, waitFor, sendHook, SERVICE, EMPLOYER,
 } from '../tests/e2e/harness.js';
+import { median, treeMemory } from './process-memory.mjs';
 
 const RUNS = Number(process.argv[2] || 5);
-
-function children() {
-  const map = new Map();
-  for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!map.has(ppid)) map.set(ppid, []);
-      map.get(ppid).push(Number(pid));
-    } catch { /* gone */ }
-  }
-  return map;
-}
-
-function tree(root) {
-  const map = children();
-  const out = [];
-  const stack = [root];
-  while (stack.length) {
-    const pid = stack.pop();
-    out.push(pid);
-    stack.push(...(map.get(pid) || []));
-  }
-  return out;
-}
-
-function memoryKiB(pids) {
-  let rss = 0, pss = 0;
-  for (const pid of pids) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
-      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
-    } catch { /* gone */ }
-  }
-  return { rss, pss };
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const display = await startDisplay();
 const standin = await startStandin();
@@ -61,11 +22,10 @@ try {
     await waitFor('three tabs loaded', async () => new Set((await events())
       .filter((e) => e.kind === 'viewport' && e.host.startsWith('127.0.0.2')).map((e) => e.data.path)).size >= 3, 30000);
     await new Promise((r) => setTimeout(r, 2000));  // let the pages settle
-    const pids = tree(app.child.pid);
-    const mem = memoryKiB(pids);
-    rss.push(mem.rss / 1024);
-    pss.push(mem.pss / 1024);
-    procs.push(pids.length);
+    const mem = treeMemory(app.child.pid);
+    rss.push(mem.rss);
+    pss.push(mem.pss);
+    procs.push(mem.procs);
     await app.stop();
   }
 } finally {
