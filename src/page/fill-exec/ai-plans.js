@@ -3,11 +3,11 @@
 // supplementary plans for fields that appear after adds or in dialogs, and summed up in the
 // review's headline. Without AI (switched off, or no plan came) the rules plan alone.
 import { core } from './dom.js';
+import { offInfo, EMPTY_PAGE } from './aids.js';
 import {
-  offInfo, requestPlan, aiHeadline, supplementFailedNote, addSupplementInfo, takeSupplement, repointDialogItems,
+  requestPlan, aiHeadline, supplementFailedNote, addSupplementInfo, takeSupplement, repointDialogItems,
 } from './ai-request.js';
 
-const EMPTY_PAGE = Object.freeze({ entries: {}, addButtons: {}, buttons: [] });
 const NO_BUTTONS = Object.freeze({ buttons: [] });
 
 /** The plan source for one fill with the planning profile `planning`. */

@@ -4,8 +4,6 @@
 import { sendEngineRequest } from '../shared/engine-request.js';
 import { offInfo, AI_OFF_LINE } from './aids.js';
 
-export { offInfo };
-
 export const AI_TIMEOUT_MS = 90000;
 const REPAIR_TEXT_CHARS = 20000;
 const REPAIR_ERRORS = 30;

@@ -3,7 +3,7 @@
 // and no field is handed over.
 import { core } from './dom.js';
 
-const EMPTY_PAGE = Object.freeze({ entries: {}, addButtons: {}, buttons: [] });
+export const EMPTY_PAGE = Object.freeze({ entries: {}, addButtons: {}, buttons: [] });
 
 export const AI_OFF_LINE = 'AI 未启用，按规则填写。';
 
