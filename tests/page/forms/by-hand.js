@@ -7,9 +7,13 @@ const exact = (text) => new RegExp(`^\\s*${[...text].map((c) => c.replace(/[.*+?
 
 // What a person does with the controls every library has.
 function basics(page) {
-  const at = (sel) => page.locator(sel).first();
+  // A control by CSS selector, or the form item of `within` whose own label reads `label`.
+  const at = (sel) => (typeof sel === 'string' ? page.locator(sel).first() : sel);
+  const labelled = (within, label) => page.locator(`${within} [class*=form-item]`)
+    .filter({ has: page.locator('label').filter({ hasText: exact(label) }) }).last();
   return {
     at,
+    labelled,
     async type(sel, text) {
       await at(sel).locator('input:not([type=radio]):not([type=checkbox]), textarea').first().click();
       await page.keyboard.type(text);
@@ -18,7 +22,7 @@ function basics(page) {
       await at(sel).getByText(exact(text)).first().click();
     },
     async button(text, within = 'body') {
-      await page.locator(within).getByRole('button', { name: exact(text) }).first().click();
+      await page.locator(`${within} button:visible`).filter({ hasText: exact(text) }).first().click();
     },
     // A pop-up list: the first visible option reading `text` in `popup`.
     async option(popup, item, text) {
@@ -105,6 +109,34 @@ function antdv(page) {
     async panel(text) {
       await page.locator('.ant-collapse-header').filter({ hasText: exact(text) }).click();
       await page.waitForTimeout(300);
+    },
+  };
+}
+
+function elementUi(page) {
+  const b = basics(page);
+  const popups = '.el-popper';
+  return {
+    ...b,
+    async choose(sel, text) {
+      await b.at(sel).locator('.el-select').click();
+      await b.option('.el-select-dropdown', '.el-select-dropdown__item', text);
+      await b.settle(popups);
+    },
+    // Any level may be chosen: its radio takes the node, a click on its name only opens it.
+    async cascadeTo(sel, path) {
+      await b.at(sel).locator('.el-cascader').click();
+      for (const text of path.slice(0, -1)) await b.option('.el-cascader__dropdown', '.el-cascader-node', text);
+      await page.locator('.el-cascader__dropdown:visible .el-cascader-node').filter({ hasText: exact(path.at(-1)) })
+        .locator('.el-radio').click();
+      await page.keyboard.press('Escape');
+      await b.settle(popups);
+    },
+    async date(sel, text) {
+      await b.at(sel).locator('input').first().click();
+      await page.keyboard.type(text);
+      await page.keyboard.press('Enter');
+      await b.settle(popups);
     },
   };
 }
@@ -223,7 +255,52 @@ async function antdv1(page) {
   await h.type(item('evaluation'), P.evaluation);
 }
 
+async function elementUi1(page) {
+  const h = elementUi(page);
+  await h.type(item('name'), P.name);
+  await h.press(item('gender'), P.gender);
+  await h.date(item('birth'), P.birth);
+  await h.type(item('nation'), P.nation);
+  await h.choose(item('political'), P.political);
+  await h.type(item('idcard'), P.idcard);
+  await h.cascadeTo(item('hukou'), ['浙江省', '杭州市']);
+  await h.choose(item('degree'), '硕士研究生');
+  await h.type(item('phone'), P.phone);
+  await h.type(item('email'), P.email);
+  await h.type(item('qq'), P.qq);
+  await h.type(item('address'), P.address);
+  await h.type(item('postcode'), P.postcode);
+
+  for (const e of P.education) {
+    await h.button('新增教育经历');
+    const field = (label) => h.labelled('.edu-dialog', label);
+    await h.type(field('学校名称'), e.school);
+    await h.type(field('专业'), e.major);
+    await h.choose(field('学历'), e.degree === '硕士' ? '硕士研究生' : e.degree);
+    await h.date(field('入学时间'), e.start);
+    await h.date(field('毕业时间'), e.end);
+    await h.button('保存', '.edu-dialog');
+    await page.waitForTimeout(400);
+  }
+
+  for (const [r, m] of P.family.entries()) {
+    const cell = (c) => `.family-table .el-table__body tr:nth-child(${r + 1}) td:nth-child(${c})`;
+    await h.type(cell(1), m.relation);
+    await h.type(cell(2), m.name);
+    await h.type(cell(3), m.employer);
+    await h.choose(cell(4), m.political);
+    await h.type(cell(5), m.phone);
+  }
+
+  await h.choose(item('englishLevel'), 'CET-6');
+  await h.type(item('englishScore'), P.english[0].score);
+  await h.type(item('skills'), P.skills);
+  await h.type(item('hobby'), P.hobby);
+  await h.type(item('evaluation'), P.evaluation);
+}
+
 export const HAND = {
+  'form-element-ui-1': elementUi1,
   'form-element-plus-1': elementPlus1,
   'form-antdv-1': antdv1,
 };
