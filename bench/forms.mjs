@@ -52,12 +52,12 @@ function reviewRowTargets(sels) {
   });
 }
 
-function reasonFor(field, index, rows, targets, labels) {
+function reasonFor(field, index, rows, targets, labels, failure) {
   const focused = rows.filter((_, i) => targets[i] === index);
   const names = new Set([field.label, ...labels].map(normLabel));
   const byLabel = rows.filter((r) => names.has(normLabel(r.name.split(' · ').pop())));
   const hits = focused.length ? focused : byLabel;
-  if (!hits.length) return '(no review row)';
+  if (!hits.length) return failure ? `(${failure})` : '(no review row)';
   return [...new Set(hits.map((r) => `${r.state}${r.reason ? `（${r.reason}）` : ''}`))].join(' | ');
 }
 
@@ -69,8 +69,15 @@ async function runForm(browser, server, name, spec) {
     const before = await model(page);
     const sels = spec.fields.map((f) => f.sel);
     const scanBefore = await world.evaluate(scannedLabels, sels);
-    const fill = await pressFill(page, world, hooks, CAMPUS_PROFILE);
-    const rows = fill.review?.rows ?? [];
+    // A fill that never ends is a figure too: the form is scored as the fill left it.
+    let fill = null;
+    let failure = '';
+    try {
+      fill = await pressFill(page, world, hooks, CAMPUS_PROFILE);
+    } catch (err) {
+      failure = `fill did not finish: ${err.message.split('\n')[0]}`;
+    }
+    const rows = fill?.review?.rows ?? [];
     const targets = await page.evaluate(reviewRowTargets, sels);
     const scanAfter = await world.evaluate(scannedLabels, sels);
     const after = await modelAfterRerender(page);
@@ -81,13 +88,13 @@ async function runForm(browser, server, name, spec) {
       return {
         label: f.label, path: f.path, family: f.family, expect: f.expect, ...scored,
         seen: seen.length > 0, labelled, scanLabels: [...new Set(seen)],
-        reason: scored.state === 'right' ? '' : reasonFor(f, i, rows, targets, seen),
+        reason: scored.state === 'right' ? '' : reasonFor(f, i, rows, targets, seen, failure),
       };
     });
     const untouched = spec.untouched.map((u) => ({ label: u.label, path: u.path, kept: keptUntouched(u, before, after) }));
     return {
-      fields, untouched, extra: extraEntries(spec, before, after), counts: await counts(page),
-      ms: fill.ms, native: fill.native.length, toast: fill.toast, headline: fill.review?.headline ?? '',
+      fields, untouched, extra: extraEntries(spec, before, after), counts: await counts(page), failure,
+      ms: fill?.ms ?? null, native: fill?.native.length ?? null, toast: fill?.toast ?? '', headline: fill?.review?.headline ?? '',
     };
   } finally {
     await context.close();
@@ -148,17 +155,20 @@ const formRows = forms.map(({ name, runs }) => {
   const kept = first.untouched.filter((u) => u.kept).length;
   const shapes = new Set(runs.map((r) => JSON.stringify(r.fields.map((f) => f.state))));
   return [name, t.fields, t.right, t.wrong, t.missed, first.extra.reduce((n, e) => n + e.got - e.expected, 0),
-    `${kept}/${first.untouched.length}`, first.counts.submitClicks + first.counts.submits,
-    `${t.labelled}/${t.fields}`, t.unseen, first.native, median(runs.map((r) => r.ms)), shapes.size > 1 ? 'varies' : ''];
+    `${kept}/${first.untouched.length}`, `${first.counts.submitClicks}/${first.counts.submits}`,
+    `${t.labelled}/${t.fields}`, t.unseen, first.native ?? '–', median(runs.map((r) => r.ms ?? Infinity)),
+    runs.some((r) => r.failure) ? 'failed' : shapes.size > 1 ? 'varies' : ''];
 });
 const firstFields = forms.flatMap((f) => f.runs[0].fields);
 const all = tally(firstFields);
 const allUntouched = forms.flatMap((f) => f.runs[0].untouched);
-table(['form', 'fields', 'right', 'wrong', 'missed', 'extra', 'untouched', 'submits', 'labels', 'unseen', 'native', 'ms', 'runs'], [
+const sum = (pick) => forms.reduce((n, f) => n + (pick(f.runs[0]) ?? 0), 0);
+table(['form', 'fields', 'right', 'wrong', 'missed', 'extra', 'untouched', 'clicks/submits', 'labels', 'unseen', 'native', 'ms', 'runs'], [
   ...formRows,
   ['total', all.fields, all.right, all.wrong, all.missed, formRows.reduce((n, r) => n + r[5], 0),
-    `${allUntouched.filter((u) => u.kept).length}/${allUntouched.length}`, formRows.reduce((n, r) => n + r[7], 0),
-    `${all.labelled}/${all.fields}`, all.unseen, formRows.reduce((n, r) => n + r[10], 0), '', ''],
+    `${allUntouched.filter((u) => u.kept).length}/${allUntouched.length}`,
+    `${sum((r) => r.counts.submitClicks)}/${sum((r) => r.counts.submits)}`,
+    `${all.labelled}/${all.fields}`, all.unseen, sum((r) => r.native), '', ''],
 ]);
 
 const familyRows = FAMILIES.map((fam) => [fam, tally(firstFields.filter((f) => f.family === fam))])
@@ -177,6 +187,8 @@ for (const f of listed('missed')) {
 }
 const changed = forms.flatMap(({ name, runs }) => runs[0].untouched.filter((u) => !u.kept).map((u) => `${name} · ${u.label} · ${u.path}`));
 const extra = forms.flatMap(({ name, runs }) => runs[0].extra.map((e) => `${name} · ${e.list}: ${e.got} entries, ${e.expected} expected`));
+const failures = forms.flatMap(({ name, runs }) => runs.map((r, i) => r.failure && `${name} run ${i + 1}: ${r.failure}`).filter(Boolean));
+if (failures.length) console.log(`\nfills that did not finish:\n  ${failures.join('\n  ')}`);
 if (changed.length) console.log(`\nuntouched fields changed:\n  ${changed.join('\n  ')}`);
 if (extra.length) console.log(`\nentries beyond the profile's:\n  ${extra.join('\n  ')}`);
 
