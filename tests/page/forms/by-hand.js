@@ -5,12 +5,12 @@ import { CAMPUS_PROFILE as P } from '../fixtures/campus-profile.js';
 // The whole text, blanks aside: some libraries space out two-character button texts ("确 定").
 const exact = (text) => new RegExp(`^\\s*${[...text].map((c) => c.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')).join('\\s*')}\\s*$`);
 
-// What a person does with the controls every library has.
-function basics(page) {
+// What a person does with the controls every library has; `popups` are the library's pop-up layers.
+function basics(page, popups) {
   // A control by CSS selector, or the form item of `within` whose own label reads `label`.
   const at = (sel) => (typeof sel === 'string' ? page.locator(sel).first() : sel);
   const labelled = (within, label) => page.locator(`${within} [class*=form-item]`)
-    .filter({ has: page.locator('label').filter({ hasText: exact(label) }) }).last();
+    .filter({ has: page.locator('label').filter({ hasText: exact(label) }) }).first();
   return {
     at,
     labelled,
@@ -29,35 +29,48 @@ function basics(page) {
       await page.locator(`${popup}:visible ${item}`).filter({ hasText: exact(text) }).first().click();
     },
     // Until the pop-ups' closing animations are over: a closing list still shows its options.
-    async settle(popup) {
+    async settle() {
       await page.waitForFunction((sel) => [...document.querySelectorAll(sel)].every((p) => {
         const r = p.getBoundingClientRect();
         return !r.width || !r.height || getComputedStyle(p).display === 'none' || getComputedStyle(p).visibility === 'hidden';
-      }), popup);
+      }), popups);
     },
   };
 }
 
-function elementPlus(page) {
-  const b = basics(page);
+// Typed into the picker's own input and confirmed with Enter, as the libraries allow.
+async function typeDate(b, page, sel, text) {
+  await b.at(sel).locator('input').first().click();
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await b.settle();
+}
+
+// Element Plus and element-ui share their class names for selects, cascaders and pickers.
+function element(page) {
+  const b = basics(page, '.el-popper');
   return {
     ...b,
     async choose(sel, text) {
       await b.at(sel).locator('.el-select').first().click();
       await b.option('.el-select-dropdown', '.el-select-dropdown__item', text);
-      await b.settle('.el-popper');
+      await b.settle();
     },
+    date: (sel, text) => typeDate(b, page, sel, text),
+    // Only the last level completes a choice.
     async cascade(sel, path) {
       await b.at(sel).locator('.el-cascader').click();
       for (const text of path) await b.option('.el-cascader-panel', '.el-cascader-node', text);
-      await b.settle('.el-popper');
+      await b.settle();
     },
-    // Typed into the picker's own input and confirmed with Enter, as the library allows.
-    async date(sel, text) {
-      await b.at(sel).locator('input').first().click();
-      await page.keyboard.type(text);
-      await page.keyboard.press('Enter');
-      await b.settle('.el-popper');
+    // Any level may be chosen: its radio takes the node, a click on its name only opens it.
+    async cascadeTo(sel, path) {
+      await b.at(sel).locator('.el-cascader').click();
+      for (const text of path.slice(0, -1)) await b.option('.el-cascader-panel', '.el-cascader-node', text);
+      await page.locator('.el-cascader-panel:visible .el-cascader-node').filter({ hasText: exact(path.at(-1)) })
+        .locator('.el-radio').click();
+      await page.keyboard.press('Escape');
+      await b.settle();
     },
     async range(sel, [from, to]) {
       const inputs = b.at(sel).locator('input');
@@ -66,7 +79,7 @@ function elementPlus(page) {
       await inputs.nth(1).click();
       await page.keyboard.type(to);
       await page.keyboard.press('Enter');
-      await b.settle('.el-popper');
+      await b.settle();
     },
     async tab(text) {
       await page.locator('.el-tabs__item').filter({ hasText: exact(text) }).click();
@@ -76,26 +89,21 @@ function elementPlus(page) {
 }
 
 function antdv(page) {
-  const b = basics(page);
-  const popups = '.ant-select-dropdown, .ant-picker-dropdown';
+  const b = basics(page, '.ant-select-dropdown, .ant-picker-dropdown');
   return {
     ...b,
     async choose(sel, text) {
       await b.at(sel).locator('.ant-select-selector').click();
       await b.option('.ant-select-dropdown', '.ant-select-item-option', text);
-      await b.settle(popups);
+      await b.settle();
     },
     async cascade(sel, path) {
       await b.at(sel).locator('.ant-select-selector').click();
       for (const text of path) await b.option('.ant-select-dropdown', '.ant-cascader-menu-item', text);
-      await b.settle(popups);
+      await b.settle();
     },
-    async date(sel, text) {
-      await b.at(sel).locator('input').first().click();
-      await page.keyboard.type(text);
-      await page.keyboard.press('Enter');
-      await b.settle(popups);
-    },
+    date: (sel, text) => typeDate(b, page, sel, text),
+    // Enter on the start moves to the end.
     async range(sel, [from, to]) {
       const inputs = b.at(sel).locator('input');
       await inputs.nth(0).click();
@@ -104,7 +112,7 @@ function antdv(page) {
       await page.waitForFunction((el) => el === document.activeElement, await inputs.nth(1).elementHandle());
       await page.keyboard.type(to);
       await page.keyboard.press('Enter');
-      await b.settle(popups);
+      await b.settle();
     },
     async panel(text) {
       await page.locator('.ant-collapse-header').filter({ hasText: exact(text) }).click();
@@ -113,38 +121,10 @@ function antdv(page) {
   };
 }
 
-function elementUi(page) {
-  const b = basics(page);
-  const popups = '.el-popper';
-  return {
-    ...b,
-    async choose(sel, text) {
-      await b.at(sel).locator('.el-select').click();
-      await b.option('.el-select-dropdown', '.el-select-dropdown__item', text);
-      await b.settle(popups);
-    },
-    // Any level may be chosen: its radio takes the node, a click on its name only opens it.
-    async cascadeTo(sel, path) {
-      await b.at(sel).locator('.el-cascader').click();
-      for (const text of path.slice(0, -1)) await b.option('.el-cascader__dropdown', '.el-cascader-node', text);
-      await page.locator('.el-cascader__dropdown:visible .el-cascader-node').filter({ hasText: exact(path.at(-1)) })
-        .locator('.el-radio').click();
-      await page.keyboard.press('Escape');
-      await b.settle(popups);
-    },
-    async date(sel, text) {
-      await b.at(sel).locator('input').first().click();
-      await page.keyboard.type(text);
-      await page.keyboard.press('Enter');
-      await b.settle(popups);
-    },
-  };
-}
-
 const item = (id) => `[data-testid="${id}"]`;
 
 async function elementPlus1(page) {
-  const h = elementPlus(page);
+  const h = element(page);
   await h.type(item('name'), P.name);
   await h.press(item('gender'), P.gender);
   await h.date(item('birth'), P.birth);
@@ -237,7 +217,7 @@ async function antdv1(page) {
   for (const p of P.projects) {
     await h.button('+ 添加项目经历');
     const drawer = '.ant-drawer-content';
-    const field = (label) => `${drawer} .ant-form-item:has(label[title="${label}"])`;
+    const field = (label) => h.labelled(drawer, label);
     await h.type(field('项目名称'), p.name);
     await h.type(field('担任角色'), p.role);
     await h.range(field('起止时间'), [p.start, p.end]);
@@ -256,7 +236,7 @@ async function antdv1(page) {
 }
 
 async function elementUi1(page) {
-  const h = elementUi(page);
+  const h = element(page);
   await h.type(item('name'), P.name);
   await h.press(item('gender'), P.gender);
   await h.date(item('birth'), P.birth);
@@ -300,7 +280,7 @@ async function elementUi1(page) {
 }
 
 export const HAND = {
-  'form-element-ui-1': elementUi1,
   'form-element-plus-1': elementPlus1,
   'form-antdv-1': antdv1,
+  'form-element-ui-1': elementUi1,
 };
