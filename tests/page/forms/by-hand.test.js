@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { launchBrowser, startFixtureServer } from '../browser/harness.js';
 import { scoreField, keptUntouched, extraEntries } from '../browser/form-score.js';
 import { HAND } from './by-hand.js';
+import { HAND_B } from './by-hand-b.js';
 
 describe('application forms filled by hand', () => {
   let browser;
@@ -19,7 +20,7 @@ describe('application forms filled by hand', () => {
     await server?.close();
   });
 
-  for (const [name, fillByHand] of Object.entries(HAND)) {
+  for (const [name, fillByHand] of Object.entries({ ...HAND, ...HAND_B })) {
     it(`${name}: every expected value is reachable, nothing else changes`, async () => {
       const spec = (await import(`../fixtures/${name}/expect.js`)).default;
       const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
