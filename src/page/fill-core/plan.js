@@ -236,16 +236,24 @@ export function buildPlan(fields, profile, page) {
 
 const DEDUPE_REASON = '同一档案项已填到同分区的另一个字段，未填';
 
-// One profile value goes into one field of a section; later rivals stay empty.
-export function dedupeSameSection(plan) {
+/** What two actions share when they would put one profile value twice into a section; null for others. */
+export function dedupeKey(a) {
+  if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return null;
+  return JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '']);
+}
+
+// One profile value goes into one field of a section; later rivals stay empty. `earlier` maps
+// the keys of fields filled before (from an earlier pane of the form) to their handles.
+export function dedupeSameSection(plan, earlier = null) {
   const actions = Array.isArray(plan?.actions) ? plan.actions : [];
   const status = Array.isArray(plan?.status) ? plan.status : [];
   const seen = new Set();
   const losers = new Set();
   const kept = actions.filter((a) => {
-    if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return true;
-    const key = JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '']);
-    if (!seen.has(key)) {
+    const key = dedupeKey(a);
+    if (key === null) return true;
+    const owner = earlier?.get(key);
+    if (!seen.has(key) && (owner === undefined || owner === a.fieldId)) {
       seen.add(key);
       return true;
     }

@@ -2,7 +2,7 @@
 import { EXPAND_TEXTS, isAddText, namesAddAction, isEmptyStateText } from './patterns.js';
 import { clsOf, collapse, vis, isOwn, holdsField, lastAtOrBefore, precedes, core } from './dom.js';
 import { widFor } from './handles.js';
-import { headingOf } from './headings.js';
+import { headingOf, headingEntryOf } from './headings.js';
 
 const MAX_BUTTONS = 80;
 const BUTTON_SEL = 'button, a, span, div, i';
@@ -76,12 +76,15 @@ const CARD_SEL = 'li, [class*="card"], [class*="Card"]';
  * lists do whose entries are edited in a dialog; null when the button has no heading before it.
  */
 export function cardsBefore(btn, headings) {
-  const heading = lastAtOrBefore(headings, btn, (h) => h.el)?.el;
+  const h = headingEntryOf(btn, headings);
+  const heading = h?.el;
   if (!heading) return null;
+  // A pane's title heads the pane's contents: its cards lie inside it.
+  const inPane = Boolean(h.pane);
   let scope = heading.parentElement;
   while (scope && !scope.contains(btn)) scope = scope.parentElement;
   if (!scope) return null;
-  const cards = [...scope.querySelectorAll(CARD_SEL)].filter((c) => precedes(heading, c) && !heading.contains(c)
+  const cards = [...scope.querySelectorAll(CARD_SEL)].filter((c) => precedes(heading, c) && (inPane || !heading.contains(c))
     && precedes(c, btn) && !c.contains(btn) && !holdsField(c) && !isOwn(c) && vis(c)
     && !isEmptyStateText(collapse(c.textContent)));
   return cards.filter((c) => !cards.some((o) => o !== c && o.contains(c))).length;

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  planField, buildPlan, countSegments, dedupeSameSection, canonRef,
+  planField, buildPlan, countSegments, dedupeSameSection, dedupeKey, canonRef,
 } from '../../../../src/page/fill-core/plan.js';
 import { annotateFields } from '../../../../src/page/fill-core/annotate.js';
 import { classifyField } from '../../../../src/page/fill-core/classify.js';
@@ -279,6 +279,17 @@ test('dedupeSameSection compares canonical references and transforms, and keeps 
   assert.deepEqual(out.status.map((s) => s.state), ['待执行', '不确定', '待执行', '待执行', '待执行']);
   assert.deepEqual(out.stats, { ai: 1 });
   assert.equal(plan.status[1].state, '待执行');
+});
+
+test('dedupeSameSection also keeps out a value an earlier pane put into the section, but not the same field again', () => {
+  const act = (fieldId, ref) => ({ op: 'fill', fieldId, source_ref: ref, field: { section: '' } });
+  const earlier = new Map([[dedupeKey(act('a', 'name')), 'a']]);
+  const out = dedupeSameSection({
+    actions: [act('a', 'name'), act('b', 'name'), act('c', 'phone')],
+    status: ['a', 'b', 'c'].map((id) => ({ id, state: '待执行', reason: '' })),
+  }, earlier);
+  assert.deepEqual(out.actions.map((a) => a.fieldId), ['a', 'c']);
+  assert.deepEqual(out.status.map((s) => s.state), ['待执行', '不确定', '待执行']);
 });
 
 test('canonRef folds the first education entry into the single keys', () => {
