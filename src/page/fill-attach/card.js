@@ -5,7 +5,7 @@
 import { rootElement } from '../shared/hook-frame.js';
 import { markOwn } from '../shared/own-ui.js';
 import { keepLast } from '../shared/keep-last.js';
-import { onDrawnPress, PRESS_REFUSED } from '../shared/sight.js';
+import { onDrawnPress, PRESS_REFUSED } from '../shared/press.js';
 import { showToast } from '../shared/toast.js';
 import { fmtSize, pickDefault } from './match.js';
 import { pageLang } from './slots.js';

@@ -5,7 +5,7 @@
 import { rootElement } from '../shared/hook-frame.js';
 import { markOwn } from '../shared/own-ui.js';
 import { keepLast } from '../shared/keep-last.js';
-import { onDrawnPress } from '../shared/sight.js';
+import { onDrawnPress } from '../shared/press.js';
 import { looksLikeForm } from './form-detect.js';
 
 export const BUTTON_ID = 'zindle-fill-btn';

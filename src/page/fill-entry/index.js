@@ -8,7 +8,7 @@ import { runFill } from './flow.js';
 import { onLinkClick } from './links.js';
 import { showDiag } from './diag.js';
 import { showToast } from '../shared/toast.js';
-import { PRESS_REFUSED } from '../shared/sight.js';
+import { PRESS_REFUSED } from '../shared/press.js';
 
 function start() {
   if (window.__ZINDLE_FILL__ === true) return;
