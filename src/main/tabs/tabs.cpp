@@ -99,13 +99,15 @@ void close_tab(App& app, const std::string& label) {
   if (label == "main") return;
   if (app.host.has_window("main") && app.host.has_webview(label)) app.host.close_webview(label);
   {
-    std::lock_guard lock(app.tabs.metas_mu);
-    app.tabs.metas.erase(label);
-  }
-  {
+    // Order and metas change under one hold, as register_tab changes them: a close racing an
+    // open then removes both or neither.
     std::lock_guard order_lock(app.tabs.order_mu);
     auto& order = app.tabs.order;
     order.erase(std::remove(order.begin(), order.end(), label), order.end());
+    {
+      std::lock_guard metas_lock(app.tabs.metas_mu);
+      app.tabs.metas.erase(label);
+    }
     std::lock_guard active_lock(app.tabs.active_mu);
     if (app.tabs.active == label) app.tabs.active = order.empty() ? "main" : order.back();
   }
