@@ -168,8 +168,10 @@ export function confirmUI(slot, candidates, rejected = []) {
     host.setAttribute('aria-label', CARD_TEXT.dialogName);
     host.setAttribute('style', HOST_STYLE);
     let stopKeeping = () => {};
+    const listening = new AbortController();
     const finish = (id) => {
       stopKeeping();
+      listening.abort();
       host.remove();
       resolve(id);
     };
@@ -180,7 +182,10 @@ export function confirmUI(slot, candidates, rejected = []) {
         && h.width <= CARD_MAX_PX + 2 && r.width <= 200 && r.height <= 60
         && r.left >= h.left && r.right <= h.right && r.top >= h.top && r.bottom <= h.bottom;
     };
-    const onUse = (button, choose) => onDrawnPress(button, host, placed, choose, () => showToast(PRESS_REFUSED, false));
+    let pressing = () => false;
+    const onUse = (button, choose) => {
+      pressing = onDrawnPress(button, host, placed, choose, () => showToast(PRESS_REFUSED, false), { signal: listening.signal });
+    };
     let shadow = null;
     try {
       shadow = host.attachShadow({ mode: 'closed' });
@@ -200,6 +205,6 @@ export function confirmUI(slot, candidates, rejected = []) {
       host.append(...card.childNodes);
     }
     rootElement().appendChild(host);
-    stopKeeping = keepLast(host);
+    stopKeeping = keepLast(host, { hold: () => pressing() });
   });
 }

@@ -29,7 +29,8 @@ const placed = (r, view) => Math.abs(r.left - LEFT_PX) <= 2 && Math.abs(view.h -
 
 /**
  * The button: `onPress` runs for a press on it as drawn, `onRefused` for a real press that
- * does not count (the page moved, restyled or covered it). Returns { host, setText, show }.
+ * does not count (the page moved, restyled or covered it). Returns { host, pressing, setText,
+ * show }.
  */
 export function createButton(onPress, onRefused) {
   const host = markOwn(document.createElement('div'), '');
@@ -40,9 +41,10 @@ export function createButton(onPress, onRefused) {
   const face = document.createElement('div');
   face.className = 'face';
   shadow.append(style, face);
-  onDrawnPress(face, host, placed, onPress, onRefused);
+  const pressing = onDrawnPress(face, host, placed, onPress, onRefused);
   return {
     host,
+    pressing,
     setText(text) {
       face.textContent = text;
       // The host's own text is not drawn (the shadow root draws the button); it tells the
@@ -68,7 +70,7 @@ export function keepMounted(button, isReady) {
     }
     rootElement().appendChild(button.host);
     refreshVisibility(button);
-    keepLast(button.host);
+    keepLast(button.host, { hold: button.pressing });
   };
   mount();
   setInterval(() => {

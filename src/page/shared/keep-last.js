@@ -6,14 +6,22 @@ import { isOwnUi } from './own-ui.js';
 // A page that keeps appending after them is followed this often a second, no more: a press
 // while something foreign follows a control does not count (see pressRefusal).
 const MOVES_PER_SECOND = 20;
+const HOLD_RETRY_MS = 100;
 
-function foreignAfter(el) {
-  for (let n = el.nextElementSibling; n; n = n.nextElementSibling) if (!isOwnUi(n)) return true;
+/** Whether an element of the page that can be drawn (not display none) follows `el`. */
+export function foreignAfter(el) {
+  for (let n = el.nextElementSibling; n; n = n.nextElementSibling) {
+    if (!isOwnUi(n) && getComputedStyle(n).display !== 'none') return true;
+  }
   return false;
 }
 
-/** Keeps `el` the last element of the document's root from now on; returns a stop function. */
-export function keepLast(el) {
+/**
+ * Keeps `el` the last element of the document's root from now on; returns a stop function.
+ * While `hold()` is true (a press on it is under way: a node moved under a press loses its
+ * click) it is left where it is.
+ */
+export function keepLast(el, { hold = () => false } = {}) {
   let root = null;
   let moves = [];
   const observer = new MutationObserver(() => settle());
@@ -28,6 +36,10 @@ export function keepLast(el) {
   function settle() {
     watch();
     if (!root || (el.parentNode === root && !foreignAfter(el))) return;
+    if (hold()) {
+      setTimeout(settle, HOLD_RETRY_MS);
+      return;
+    }
     const now = Date.now();
     moves = moves.filter((t) => now - t < 1000);
     if (moves.length >= MOVES_PER_SECOND) return;

@@ -1,8 +1,8 @@
 // A press on the engine's own controls counts only where it lands on them as drawn. The page
 // owns its style sheets: it can make a control transparent and lay it over its own "agree"
 // button, move it, enlarge it, or lay a look-alike over it that lets clicks through.
-import { isOwnUi } from './own-ui.js';
 import { renderParent } from './styles.js';
+import { foreignAfter } from './keep-last.js';
 import { masked, viewport } from './sight.js';
 import { inRect, withHitsForced } from './cover.js';
 
@@ -25,7 +25,7 @@ export function pressRefusal(event, el, host, placed) {
   if (!event.isTrusted) return 'untrusted';
   const root = document.documentElement;
   if (!host.isConnected || host.parentNode !== root) return 'moved';
-  for (let n = host.nextElementSibling; n; n = n.nextElementSibling) if (!isOwnUi(n)) return 'covered';
+  if (foreignAfter(host)) return 'covered';
   for (let a = el; a; a = renderParent(a)) if (!untouched(getComputedStyle(a))) return 'restyled';
   const r = el.getBoundingClientRect();
   const view = viewport();
@@ -37,21 +37,34 @@ export function pressRefusal(event, el, host, placed) {
   return hit === host || (hit && host.contains(hit) && el.contains(hit)) ? '' : 'covered';
 }
 
+// A press lasts from the button going down to its click; one never ended counts as ended then.
+const PRESS_MAX_MS = 2000;
+
 /**
  * Listens for presses on `el` (see pressRefusal for `host` and `placed`): `onPress` runs for one
  * that counts where it begins and where it ends, since the user judged what they pressed before
- * pressing it; `onRefused` for a real press that does not count.
+ * pressing it; `onRefused` for a real press that does not count. Returns `pressing()`: whether
+ * a press on `el` is under way. `signal` ends the listening.
  */
-export function onDrawnPress(el, host, placed, onPress, onRefused) {
+export function onDrawnPress(el, host, placed, onPress, onRefused, { signal } = {}) {
   let armed = false;
+  let downAt = 0;
   el.addEventListener('pointerdown', (event) => {
+    downAt = Date.now();
     armed = event.button === 0 && pressRefusal(event, el, host, placed) === '';
-  });
+  }, { signal });
+  // The press can end anywhere (a release off the button brings no click); a click comes in
+  // the same task as its release.
+  const ended = () => setTimeout(() => { downAt = 0; });
+  window.addEventListener('pointerup', ended, { capture: true, signal });
+  window.addEventListener('pointercancel', ended, { capture: true, signal });
   el.addEventListener('click', (event) => {
+    downAt = 0;
     if (!event.isTrusted) return;
     const counts = armed && pressRefusal(event, el, host, placed) === '';
     armed = false;
     if (counts) onPress();
     else onRefused();
-  });
+  }, { signal });
+  return () => downAt !== 0 && Date.now() - downAt < PRESS_MAX_MS;
 }

@@ -158,6 +158,13 @@ describe('only what a person can see', () => {
       d.style.cssText = 'position:fixed;left:0;bottom:0;width:400px;height:200px;z-index:2147483647;background:#fff;pointer-events:none';
       document.documentElement.append(d);
     }],
+    ['the page adds a hidden frame after it at every press', 'stands', () => {
+      document.addEventListener('pointerdown', () => {
+        const f = document.createElement('iframe');
+        f.style.display = 'none';
+        document.documentElement.append(f);
+      }, true);
+    }],
     ['the root is made faint', 'refused', () => { document.documentElement.style.opacity = '0.3'; }],
     ['the root is transformed', 'refused', () => { document.documentElement.style.transform = 'translate(30px, -30px)'; }],
     ['the root is filtered', 'refused', () => { document.documentElement.style.filter = 'opacity(0.1)'; }],
