@@ -49,19 +49,24 @@ function solidShadows(value) {
   }).filter((sh) => sh.alpha >= MIN_OPACITY);
 }
 
-// Elements whose outer shadow or outline is opaque: these draw beyond their own box, where no
-// hit test finds them.
-export function farPainters() {
-  const out = [];
+/**
+ * What hit tests miss, in one pass over the page: `ghosts`, elements that let clicks through
+ * (pointer-events none) and so are never found by a hit test, and `painters`, elements whose
+ * opaque outer shadow or outline draws beyond their own box, where no hit test finds it.
+ */
+export function pageLayers() {
+  const ghosts = [];
+  const painters = [];
   for (const el of document.querySelectorAll('*')) {
     const s = styleOf(el);
+    if (s.pointerEvents === 'none' && !isOwnUi(el)) ghosts.push(el);
     const shadows = solidShadows(s.boxShadow);
     const outline = s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) > 0 && alphaOf(s.outlineColor) >= MIN_OPACITY;
     if (shadows.length || outline) {
-      out.push({ el, shadows, outline: outline ? parseFloat(s.outlineWidth) + parseFloat(s.outlineOffset || 0) : 0 });
+      painters.push({ el, shadows, outline: outline ? parseFloat(s.outlineWidth) + parseFloat(s.outlineOffset || 0) : 0 });
     }
   }
-  return out;
+  return { ghosts, painters };
 }
 
 function farPaintAt(painters, target, x, y) {
@@ -73,49 +78,31 @@ function farPaintAt(painters, target, x, y) {
   });
 }
 
-const HITS_CSS = '*,*::before,*::after{pointer-events:auto!important}';
-
 /**
- * Runs `fn` with hit tests that find every element, whatever its pointer-events: a layer that
- * lets clicks through still hides what lies beneath it.
+ * Every element at (x, y), topmost first, those that let clicks through included: the ghosts
+ * (of pageLayers) whose box holds the point take part in the hit test for the moment.
  */
-export function withHitsForced(fn) {
-  let undo;
+export function elementsAt(x, y, ghosts) {
+  const here = ghosts.filter((g) => g.style && inRect(g.getBoundingClientRect(), x, y));
+  const saved = here.map((g) => [g, g.style.getPropertyValue('pointer-events'), g.style.getPropertyPriority('pointer-events')]);
+  for (const g of here) g.style.setProperty('pointer-events', 'auto', 'important');
   try {
-    const sheet = new CSSStyleSheet();
-    sheet.replaceSync(HITS_CSS);
-    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
-    undo = () => { document.adoptedStyleSheets = document.adoptedStyleSheets.filter((s) => s !== sheet); };
-  } catch {
-    const style = document.createElement('style');
-    style.textContent = HITS_CSS;
-    document.documentElement.appendChild(style);
-    undo = () => style.remove();
-  }
-  // A declaration in a style attribute outranks any sheet's: set those aside for the moment.
-  const inline = [...document.querySelectorAll('[style*="pointer-events"]')].map((el) => [
-    el, el.style.getPropertyValue('pointer-events'), el.style.getPropertyPriority('pointer-events')]);
-  for (const [el] of inline) el.style.setProperty('pointer-events', 'auto', 'important');
-  try {
-    return fn();
+    return document.elementsFromPoint(x, y);
   } finally {
-    for (const [el, value, priority] of inline) {
-      if (value) el.style.setProperty('pointer-events', value, priority);
-      else el.style.removeProperty('pointer-events');
+    for (const [g, value, priority] of saved) {
+      if (value) g.style.setProperty('pointer-events', value, priority);
+      else g.style.removeProperty('pointer-events');
     }
-    undo();
   }
 }
 
 /**
  * Whether something other than `el` (and the engine's own elements) draws opaquely over the
- * point (x, y) of it; `painters` as farPainters gives them. Call inside withHitsForced.
+ * point (x, y) of it; `layers` as pageLayers gives them.
  */
-export function coveredAt(el, x, y, painters) {
-  const top = document.elementFromPoint(x, y);
-  if (top === el || el.contains(top)) return farPaintAt(painters, el, x, y);
-  for (const hit of document.elementsFromPoint(x, y)) {
-    if (hit === el || el.contains(hit)) return farPaintAt(painters, el, x, y);
+export function coveredAt(el, x, y, layers) {
+  for (const hit of elementsAt(x, y, layers.ghosts)) {
+    if (hit === el || el.contains(hit)) return farPaintAt(layers.painters, el, x, y);
     if (!isOwnUi(hit) && paintsAt(hit, x, y)) return true;
   }
   return true;

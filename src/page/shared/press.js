@@ -4,7 +4,7 @@
 import { renderParent } from './styles.js';
 import { foreignAfter } from './keep-last.js';
 import { masked, viewport } from './sight.js';
-import { inRect, withHitsForced } from './cover.js';
+import { inRect, pageLayers, elementsAt } from './cover.js';
 
 export const PRESS_REFUSED = '按钮被页面遮挡或改了样式，这次点击不算';
 
@@ -33,7 +33,7 @@ export function pressRefusal(event, el, host, placed) {
   const { clientX: x, clientY: y } = event;
   if (!inRect(r, x, y)) return 'missed';
   // A shadow root's inside is found as its host; a control in the light DOM as itself.
-  const hit = withHitsForced(() => document.elementFromPoint(x, y));
+  const [hit] = elementsAt(x, y, pageLayers().ghosts);
   return hit === host || (hit && host.contains(hit) && el.contains(hit)) ? '' : 'covered';
 }
 

@@ -2,7 +2,7 @@
 // sight (far off the page, a pixel large, transparent, clipped away, drawn over) while its
 // fields stay in the DOM. The engine writes only into what passes these checks.
 import { MIN_OPACITY, inBatch, once, styleOf, renderParent, opacityOf } from './styles.js';
-import { farPainters, coveredAt, withHitsForced } from './cover.js';
+import { pageLayers, coveredAt } from './cover.js';
 
 export { MIN_OPACITY, opacityOf };
 export const UNSEEN_REASON = '页面上看不到，未填';
@@ -108,7 +108,7 @@ const readable = (part, whole) => part !== null
 
 const sameRect = (a, b) => a !== null && ['left', 'top', 'right', 'bottom'].every((k) => Math.abs(a[k] - b[k]) < 0.5);
 
-function reasonOf(el, painters) {
+function reasonOf(el, layers) {
   if (!el || !el.isConnected || !drawn(el)) return 'hidden';
   let r = el.getBoundingClientRect();
   if (r.width < MIN_SIDE_PX || r.height < MIN_SIDE_PX) return 'tiny';
@@ -126,7 +126,7 @@ function reasonOf(el, painters) {
   }
   if (!readable(inView, r)) return 'offscreen';
   if (!readable(shown, r)) return 'clipped';
-  return coveredAt(el, (shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2, painters) ? 'covered' : '';
+  return coveredAt(el, (shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2, layers) ? 'covered' : '';
 }
 
 // Every box around the elements that scrolls, with its position.
@@ -156,10 +156,10 @@ export function unseenReasons(els, { keepScroll = false } = {}) {
   const page = [scrollX, scrollY];
   const saved = keepScroll ? null : scrollPositions(list);
   try {
-    return inBatch(() => withHitsForced(() => {
-      const painters = farPainters();
-      return list.map((el) => reasonOf(el, painters));
-    }));
+    return inBatch(() => {
+      const layers = pageLayers();
+      return list.map((el) => reasonOf(el, layers));
+    });
   } finally {
     if (saved) {
       for (const [a, [left, top]] of saved) a.scrollTo({ left, top, behavior: 'instant' });
