@@ -15,6 +15,7 @@ import { verifyPass } from './check-pass.js';
 import { renderReview } from './review-panel.js';
 import { planSourceFor, agentFor, NO_AGENT_INFO } from './aids.js';
 import { sectionTour } from './sections.js';
+import { dropUnseen, unseenNow, animationsSettled, UNSEEN_REASON } from './seen.js';
 
 const EXPAND_SETTLE_MS = 400;
 const ADD_GAP_MS = 150;
@@ -56,7 +57,7 @@ export async function guarded(action, step) {
 }
 
 const failed = (action, reason) => ({ fieldId: action.fieldId ?? '', op: action.op, ok: false, method: 'js', reason });
-const handsOver = (r) => !r.rejected && r.reason !== 'blocked-submit' && r.reason !== 'blocked-save' && !stopWord();
+const handsOver = (r) => !r.rejected && !r.unseen && r.reason !== 'blocked-submit' && r.reason !== 'blocked-save' && !stopWord();
 
 // The per-field driver: the rules' step first, the agent where it takes the field.
 async function fillOne(fill, action) {
@@ -65,7 +66,10 @@ async function fillOne(fill, action) {
   const { agent } = fill;
   const task = agent ? agent.taskFor(action) : null;
   let result;
-  if (task?.direct) {
+  const why = task?.direct && el ? await unseenNow(el, action.kind || action.field?.kind) : '';
+  if (why) {
+    result = { ...failed(action, UNSEEN_REASON), unseen: why };
+  } else if (task?.direct) {
     result = await guarded(action, () => agent.run(task, action));
   } else {
     result = await guarded(action, () => run(action, fill.planning));
@@ -114,7 +118,7 @@ async function addEntries(fill, adds) {
     if (!result.ok) {
       // Rather too few entries than blank ones: later adds of this list are skipped.
       fill.failedLists.add(list);
-      if (!stopWord()) keepAddRow(fill, addRow(action, SKIP_NO_INPUTS));
+      if (!stopWord()) keepAddRow(fill, addRow(action, result.unseen ? UNSEEN_REASON : SKIP_NO_INPUTS));
       await guarded(action, cleanupField);
     } else if (result.modal && !dlg) {
       fill.dialogOpen = '';
@@ -128,13 +132,16 @@ async function addEntries(fill, adds) {
   }
 }
 
-function rescan(fill) {
+// A section that opens or an entry that slides in is judged for sight once it stands still.
+async function rescan(fill) {
+  await animationsSettled();
   const scanned = scan();
   fill.source.rescanned(scanned);
   return scanned;
 }
 
-// The plan's field actions in order, minus those in log-in boxes, whose rows say so.
+// The plan's field actions in order, minus those in log-in boxes, whose rows say so; `dropped`
+// names their fields.
 function dropLoginFields(plan) {
   const dropped = new Set();
   for (const a of plan.actions) {
@@ -142,7 +149,7 @@ function dropLoginFields(plan) {
     if (el && inLoginBox(el)) dropped.add(a.fieldId);
   }
   const status = plan.status.map((row) => (dropped.has(row.id) ? { ...row, state: '未填', reason: LOGIN_SKIPPED } : row));
-  return { actions: plan.actions.filter((a) => !dropped.has(a.fieldId)), status };
+  return { actions: plan.actions.filter((a) => !dropped.has(a.fieldId)), status, dropped };
 }
 
 // A field already driven in an earlier pane keeps its result and its row.
@@ -162,7 +169,7 @@ async function fieldPass(fill, actions) {
 
 // A library may reuse a closed pane's elements for the next pane's fields: a handle whose field
 // now shows another label or section is taken off, so that the field is a new one.
-function retireReused(fill, scanned) {
+async function retireReused(fill, scanned) {
   let retired = false;
   for (const f of scanned.fields) {
     const was = fill.identity.get(f.id);
@@ -199,7 +206,7 @@ async function fillShown(fill, scanned, note = null) {
   }
   fill.expands += expands.length;
   if (expands.length) {
-    scanned = rescan(fill);
+    scanned = await rescan(fill);
     plan = fill.source.plan(scanned);
   }
 
@@ -208,7 +215,7 @@ async function fillShown(fill, scanned, note = null) {
   if (adds.length) {
     const before = new Set([...fill.known, ...scanned.fields.map((f) => f.id)]);
     await addEntries(fill, adds);
-    scanned = rescan(fill);
+    scanned = await rescan(fill);
     const added = await fill.source.afterAdds(scanned, before, fill.doneInDialog);
     plan = fill.source.plan(scanned, { noAdds: true });
     plan = { ...plan, status: withNote(plan.status, added) };
@@ -216,6 +223,8 @@ async function fillShown(fill, scanned, note = null) {
   plan = { ...plan, status: withNote(plan.status, note) };
 
   plan = dropLoginFields(core().dedupeSameSection(plan, fill.filledKeys));
+  // A hidden log-in box keeps its own reason.
+  plan = dropUnseen(plan, scanned.fields.filter((f) => !plan.dropped.has(f.id)));
   keepRows(fill, plan.status);
   if (!stopWord()) await fieldPass(fill, plan.actions);
   if (!stopWord()) {
@@ -282,6 +291,7 @@ export async function fillPage(profile) {
   // Collapsed panels open before the scan that plans them: some render their fields only then.
   const tour = sectionTour();
   await tour.openPanels();
+  await animationsSettled();
   const scanned = scan();
   await fill.source.start(scanned);
   // The agent may start with its model steps off, as the plan request's outcome says.
@@ -292,7 +302,7 @@ export async function fillPage(profile) {
   // an open dialog covers the page, and a pause stops the fill.
   for (let pane = tour.next(); pane && !stopWord() && fill.dialogOpen === null; pane = tour.next()) {
     if ((await guarded(null, () => tour.open(pane))) !== true) continue;
-    const more = retireReused(fill, rescan(fill));
+    const more = await retireReused(fill, await rescan(fill));
     const note = await fill.source.afterAdds(more, fill.known, fill.doneInDialog);
     await fillShown(fill, more, note);
   }

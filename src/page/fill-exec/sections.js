@@ -4,15 +4,14 @@
 // tab or a panel header is pressed like an expand button, never a step button ("下一步",
 // "保存并继续"), which stays the user's.
 import { isSaveLike } from './patterns.js';
-import { collapse, sleep, core } from './dom.js';
+import { collapse, core } from './dom.js';
 import { describe } from './primitives.js';
 import { clickStep } from './steps.js';
 import { inLoginBox } from './login-box.js';
+import { animationsSettled } from './seen.js';
 import { tabGroups, isFormTabGroup, openableTab, isSelectedTab, closedPanels } from './panes.js';
 
 const OPEN_SETTLE_MS = 350;
-const SETTLE_MAX_MS = 1000;
-const SETTLE_POLL_MS = 100;
 // Panels inside panels open round by round; a page that keeps making new ones is not followed.
 const PANEL_ROUNDS = 3;
 const MAX_OPENS = 40;
@@ -23,13 +22,6 @@ const STEP_WORD_RE = /下一步|上一步|下一页|保存|提交|继续|完成|
 function mayPress(el) {
   const text = collapse(el.textContent);
   return !STEP_WORD_RE.test(text) && !isSaveLike(text) && !core().isSubmitLike(describe(el));
-}
-
-/** Resolves once no finite animation runs (a panel sliding open), after `maxMs` at most. */
-export async function animationsSettled(maxMs = SETTLE_MAX_MS) {
-  const running = () => (document.getAnimations?.() ?? []).some((a) => a.playState === 'running'
-    && a.effect?.getComputedTiming?.().endTime !== Infinity);
-  for (let t = 0; running() && t < maxMs; t += SETTLE_POLL_MS) await sleep(SETTLE_POLL_MS);
 }
 
 async function press(el, opened) {
