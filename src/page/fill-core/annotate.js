@@ -39,7 +39,9 @@ function countBy(items, keyOf) {
 // Date groups of one section: { index in fields -> { idx, role } }.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
-  const patterns = RANGE_LISTS.includes(list) ? RANGE_ROLES : SINGLE_DATE_ROLES;
+  // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
+  const lone = members.some((m) => m.field.highest);
+  const patterns = RANGE_LISTS.includes(list) && !lone ? RANGE_ROLES : SINGLE_DATE_ROLES;
   const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
   const labelCounts = countBy(members, (m) => m.label);
   const groups = new Map();

@@ -1,8 +1,8 @@
 // Classifying one form field to a profile reference.
-import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS, OTHER_PERSON_SCOPES } from './schema.js';
+import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS } from './schema.js';
 import {
   norm, lower, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, exclusionsFor,
-  sectionListOf,
+  otherPersonScope, fieldListOf,
 } from './labels.js';
 import { dateRoleBase } from './annotate.js';
 
@@ -43,11 +43,6 @@ function withoutFirstOtherPersonWord(text) {
   return t.slice(0, i) + t.slice(i + w.length);
 }
 
-function otherPersonScope(text) {
-  const hit = OTHER_PERSON_SCOPES.find(({ words }) => containsAny(text, words));
-  return hit ? hit.list : null;
-}
-
 function result(ref, confidence, scope, freeText = false) {
   return { ref, confidence, freeText, scope };
 }
@@ -83,7 +78,7 @@ export function classifyField(field) {
   if (isFreeTextQuestion(f)) return result(null, 'high', 'question', true);
   if (f.hidden) return result(null, 'high', 'hidden');
   const text = fieldText(f);
-  let list = sectionListOf(f.section);
+  let list = fieldListOf(f.section, text);
   if (!list && isOtherPersonLabel(text)) {
     list = otherPersonScope(text);
     // Somebody else's data is never filled from the person's own keys.

@@ -90,12 +90,27 @@ export function cardsBefore(btn, headings) {
   return cards.filter((c) => !cards.some((o) => o !== c && o.contains(c))).length;
 }
 
+const iconAddLike = (el) => namesAddAction(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+
+/** The sections that hold a visible add button, text or icon. */
+export function addSections(headings) {
+  const secs = new Set();
+  for (const el of document.body.querySelectorAll(BUTTON_SEL)) {
+    const text = buttonText(el);
+    if (EXPAND_TEXTS.includes(text) || !(text ? isAddText(text) : iconAddLike(el))) continue;
+    if (!isOwn(el) && vis(el)) secs.add(headingOf(el, headings));
+  }
+  return secs;
+}
+
 /** entries, addButtons and buttons of the page, given the scanned fields in document order. */
 export function pageStructure(fields, order, ctx) {
   const c = core();
   const entries = {};
   // Annotated, the inputs of one date range or split date count as one entry.
   for (const f of c.annotateFields(fields)) {
+    // A highest-degree block is no entry of the list.
+    if (f.highest) continue;
     const scope = c.classifyField(f).scope;
     if (c.SECTIONS[scope]) entries[scope] = Math.max(entries[scope] || 0, f.entryIndex + 1);
   }
@@ -110,7 +125,7 @@ export function pageStructure(fields, order, ctx) {
     const text = buttonText(el);
     const expand = EXPAND_TEXTS.includes(text);
     const textAdd = !expand && isAddText(text);
-    const iconAdd = !text && namesAddAction(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+    const iconAdd = !text && iconAddLike(el);
     if (!expand && !textAdd && !iconAdd) continue;
     if (isOwn(el) || !vis(el)) continue;
     if (listed.some((o) => o.contains(el) || el.contains(o))) continue;
