@@ -1,5 +1,5 @@
 // Classifying one form field to a profile reference.
-import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS } from './schema.js';
+import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS, PERSON_LISTS } from './schema.js';
 import {
   norm, lower, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, exclusionsFor,
   otherPersonScope, fieldListOf,
@@ -47,10 +47,18 @@ function result(ref, confidence, scope, freeText = false) {
   return { ref, confidence, freeText, scope };
 }
 
+// Keys of the person's own that a label may name exactly inside a list section of their own
+// (外语水平 under 教育经历); never inside a list of other people.
+const SCORE_WORDS = ['成绩', '分数', '得分', '考试成绩'];
+const OWN_IN_LISTS = ['english_level', 'english_score'];
+
 function entryRef(field, list, text) {
   const keys = SECTIONS[list].keys;
   const best = bestKey(text, keys) || bestKey(withoutFirstOtherPersonWord(text), keys);
-  if (!best) return result(null, 'low', list);
+  if (!best) {
+    const own = PERSON_LISTS.includes(list) ? null : selfRef(field);
+    return own?.ref && OWN_IN_LISTS.includes(own.ref) && own.confidence === 'high' ? own : result(null, 'low', list);
+  }
   // All inputs of a "就读时间" range carry one label; the position decides.
   const key = dateRoleBase(field.dateGroup?.role) || best.key;
   const idx = Number.isInteger(field.entryIndex) && field.entryIndex >= 0 ? field.entryIndex : 0;
@@ -77,6 +85,8 @@ export function classifyField(field) {
   const f = field || {};
   if (isFreeTextQuestion(f)) return result(null, 'high', 'question', true);
   if (f.hidden) return result(null, 'high', 'hidden');
+  // A bare "成绩" right after the English level is that level's score.
+  if (f.afterLevel && SCORE_WORDS.includes(norm(f.label))) return result('english_score', 'medium', 'self');
   const text = fieldText(f);
   let list = fieldListOf(f.section, text);
   if (!list && isOtherPersonLabel(text)) {

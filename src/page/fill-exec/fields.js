@@ -72,8 +72,9 @@ function itemLabel(el) {
   return '';
 }
 
+// A caption inside the control (a radio group's "男") is one of its options, not its label.
 function labelLike(node, el) {
-  if (!node || node.contains(el) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
+  if (!node || node.contains(el) || el.contains(node) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
   const t = ownText(node);
   return t.length >= 1 && t.length <= 24 && !uninformativeText(t) ? t : '';
 }

@@ -11,6 +11,7 @@ import { clearStopWord, stopWord, cleanupField } from './native.js';
 import { inLoginBox } from './login-box.js';
 import { fillModal, withNote } from './dialog-fill.js';
 import { tickPageBoxes } from './present.js';
+import { tickWishBoxes } from './wish-boxes.js';
 import { verifyPass } from './check-pass.js';
 import { renderReview } from './review-panel.js';
 import { planSourceFor, agentFor, NO_AGENT_INFO } from './aids.js';
@@ -228,8 +229,10 @@ async function fillShown(fill, scanned, note = null) {
   keepRows(fill, plan.status);
   if (!stopWord()) await fieldPass(fill, plan.actions);
   if (!stopWord()) {
-    const rows = await guarded(null, () => tickPageBoxes(raw));
-    if (Array.isArray(rows)) for (const row of rows) fill.presentRows.set(row.id, row);
+    for (const tickBoxes of [tickPageBoxes, tickWishBoxes]) {
+      const rows = await guarded(null, () => tickBoxes(raw));
+      if (Array.isArray(rows)) for (const row of rows) fill.presentRows.set(row.id, row);
+    }
   }
   // Paused, the check pass only reads: a field the page emptied must not be reported filled.
   const driver = stopWord() ? null : fill.fillOne;

@@ -82,9 +82,10 @@ function radioGroupKey(el) {
   return el.closest(RADIO_GROUP_SEL) || el.parentElement;
 }
 
-// The element around every radio of the group and nothing else to fill: a caption wrapping
-// one radio ("<label><input>男</label>") is an option, not the group, and has not its label.
-function groupHolder(radios) {
+// The element around every box of a radio or check box group and nothing else to fill: a
+// caption wrapping one box ("<label><input>男</label>") is an option, not the group, and has
+// not its label.
+export function groupHolder(radios) {
   const first = radios[0];
   const marked = first.closest(RADIO_GROUP_SEL);
   if (marked) return marked;

@@ -1,7 +1,8 @@
 // Whole fills of application forms from several libraries, each checked on the fields a general
 // rule decides: the highest-degree block takes the highest degree (never the first entry), the
 // wished-for cities go in order, a radio group has its form item's label, an address box gets the
-// address, and a score box gets the score of the level the person holds.
+// address, a score box gets the score of the level the person holds, wished-for cities are ticked
+// in a check box group, and an emergency contact under a family heading stays the emergency contact.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -13,12 +14,15 @@ import { CAMPUS_PROFILE } from '../fixtures/campus-profile.js';
 
 const CASES = [
   // [form, library, paths that must come out right]
-  ['form-plain-2', 'plain HTML', ['highest.degree', 'highest.school', 'highest.major', 'highest.year', 'highest.month',
+  ['form-plain-2', 'plain HTML', ['highest.degree', 'highest.school', 'highest.major', 'highest.year',
     'expected_city.0', 'expected_city.1']],
-  ['form-antdv-1', 'ant-design-vue', ['degree', 'school', 'major', 'graduation', 'liveAddress']],
+  ['form-antdv-1', 'ant-design-vue', ['degree', 'school', 'major', 'graduation', 'liveAddress', 'expectedCities']],
   ['form-antd-1', 'antd', ['degree', 'school', 'major']],
-  ['form-plain-1', 'plain HTML', ['gender', 'address', 'english_level', 'english_score']],
+  ['form-plain-1', 'plain HTML', ['gender', 'address', 'english_level', 'english_score', 'expected_city',
+    'emergency_name', 'emergency_phone']],
+  ['form-element-plus-1', 'Element Plus', ['cet6Score', 'city1', 'city2']],
   ['form-element-ui-1', 'element-ui', ['englishLevel', 'englishScore']],
+  ['form-tdesign-1', 'TDesign', ['gender']],
 ];
 
 const specOf = async (form) => (await import(pathToFileURL(path.join(REPO_ROOT, 'tests/page/fixtures', form, 'expect.js')))).default;

@@ -100,6 +100,9 @@ test('inside a list section a label answers from that entry, never from the pers
     // A label naming another list of people beats the section's.
     [{ label: '紧急联系人姓名', section: '家庭情况' }, ['emergency[0].name', 'medium', 'emergency']],
     [{ label: '父亲姓名', section: '家庭情况' }, ['family[0].name', 'medium', 'family']],
+    // The person's English level named exactly under their own list; never under other people's.
+    [{ label: '外语水平', section: '教育经历' }, ['english_level', 'high', 'self']],
+    [{ label: '外语水平', section: '家庭成员' }, [null, 'low', 'family']],
     [{ label: '邮箱', section: '家庭成员' }, [null, 'low', 'family']],
     [{ label: '邮箱', section: '基本信息' }, ['email', 'high', 'self']],
     [{ label: '证书名称', section: '资格证书', entryIndex: 1 }, ['certificates[1].name', 'high', 'certificates']],
