@@ -47,17 +47,18 @@ function result(ref, confidence, scope, freeText = false) {
   return { ref, confidence, freeText, scope };
 }
 
-// Keys of the person's own that a label may name exactly inside a list section of their own
-// (外语水平 under 教育经历); never inside a list of other people.
 const SCORE_WORDS = ['成绩', '分数', '得分', '考试成绩'];
-const OWN_IN_LISTS = ['english_level', 'english_score'];
+// Keys of the person's own that no entry of a list carries: a label naming one inside a list
+// section of their own is still theirs (外语水平 under 教育经历, 意向城市 under 实习与求职意向);
+// never inside a list of other people.
+const OWN_IN_LISTS = ['english_level', 'english_score', 'expected_city', 'expected_position', 'expected_salary', 'availability'];
 
 function entryRef(field, list, text) {
   const keys = SECTIONS[list].keys;
   const best = bestKey(text, keys) || bestKey(withoutFirstOtherPersonWord(text), keys);
   if (!best) {
     const own = PERSON_LISTS.includes(list) ? null : selfRef(field);
-    return own?.ref && OWN_IN_LISTS.includes(own.ref) && own.confidence === 'high' ? own : result(null, 'low', list);
+    return own?.ref && OWN_IN_LISTS.includes(own.ref) && own.confidence !== 'low' ? own : result(null, 'low', list);
   }
   // All inputs of a "就读时间" range carry one label; the position decides.
   const key = dateRoleBase(field.dateGroup?.role) || best.key;

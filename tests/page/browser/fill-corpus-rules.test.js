@@ -22,7 +22,7 @@ const CASES = [
     'emergency_name', 'emergency_phone']],
   ['form-element-plus-1', 'Element Plus', ['cet6Score', 'city1', 'city2']],
   ['form-element-ui-1', 'element-ui', ['englishLevel', 'englishScore']],
-  ['form-tdesign-1', 'TDesign', ['gender']],
+  ['form-tdesign-1', 'TDesign', ['gender', 'english_level', 'cet6_score', 'expected_city']],
 ];
 
 const specOf = async (form) => (await import(pathToFileURL(path.join(REPO_ROOT, 'tests/page/fixtures', form, 'expect.js')))).default;

@@ -103,6 +103,7 @@ test('inside a list section a label answers from that entry, never from the pers
     // The person's English level named exactly under their own list; never under other people's.
     [{ label: '外语水平', section: '教育经历' }, ['english_level', 'high', 'self']],
     [{ label: '外语水平', section: '家庭成员' }, [null, 'low', 'family']],
+    [{ label: '意向城市（可多选）', section: '实习与求职意向' }, ['expected_city', 'medium', 'self']],
     [{ label: '邮箱', section: '家庭成员' }, [null, 'low', 'family']],
     [{ label: '邮箱', section: '基本信息' }, ['email', 'high', 'self']],
     [{ label: '证书名称', section: '资格证书', entryIndex: 1 }, ['certificates[1].name', 'high', 'certificates']],
