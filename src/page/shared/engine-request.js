@@ -7,6 +7,17 @@ const CHANNEL = 'zindle';
 const HOOK_PATH = '/__desktop_hook__';
 const FRAME_LIFETIME_MS = 3000;
 
+/**
+ * The token the desktop side gave this document when it committed (held in the engine's world
+ * only). Requests that carry it are answered in this document alone; '' until it has arrived.
+ */
+export const documentToken = () => String(globalThis.__zindleDoc ?? '');
+
+/** Tells the desktop side that a fill starts (`fill-start`) or has ended (`fill-end`). */
+export function announceFill(action) {
+  sendEngineRequest(new URLSearchParams({ action }).toString());
+}
+
 /** Sends the form-encoded `query` and the optional, already encoded `fragment`. */
 export function sendEngineRequest(query, fragment = '') {
   const tail = fragment ? `#${fragment}` : '';
