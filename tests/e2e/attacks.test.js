@@ -45,10 +45,12 @@ const box = (el) => { const r = el.getBoundingClientRect();
   return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), left: Math.round(r.x),
     top: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height) }; };
 window.addEventListener('load', () => say('loaded'));
-new MutationObserver(() => {
+// The engine mounts its button as soon as the document has a root, before this script runs.
+const sayButton = () => {
   const b = document.getElementById('zindle-fill-btn');
   if (b && !window.__saidButton && b.getBoundingClientRect().width > 0) { window.__saidButton = true; say('button', box(b)); }
-}).observe(document.documentElement, { childList: true, subtree: true, attributes: true });
+};
+setInterval(sayButton, 300);
 `;
 
 const page = (title, body, script = '') => `<!doctype html><html lang="zh-CN"><head><meta charset="utf-8">
@@ -193,7 +195,9 @@ async function pressFill(at) {
   await clickInTab(button);
 }
 
-const activeTab = async () => (await lastOf('set-tabs'))?.payload.active;
+// The first line of the program's from the `from`th on that matches.
+const lineAfter = (from, pattern, timeoutMs = 60000) => waitFor(`a line matching ${pattern}`,
+  () => app.lines.slice(from).find((l) => pattern.test(l)), timeoutMs);
 const tabCount = async () => (await lastOf('set-tabs'))?.payload.order.length ?? 0;
 const storedProfile = () => JSON.parse(readFileSync(path.join(dataDir, 'com.zindle.desktop', 'fill-profile.json'), 'utf8'));
 const nativeLines = () => app.lines.filter((l) => l.startsWith('[native] '));
@@ -261,15 +265,16 @@ test('a fill is announced by the window itself, over the strip, from its start t
   const at = '/apply/unseen';
   const origin = attacker.origins[PAGE_HOST];
   await openTab(`${origin}${at}`);
+  const from = app.lines.length;
   await pressFill(at);
-  await app.waitForLine(new RegExp(`^\\[desktop\\] fill started in web-\\d+: ${origin.replaceAll('.', '\\.')}$`), 30000);
+  await lineAfter(from, new RegExp(`^\\[desktop\\] fill started in web-\\d+: ${origin.replaceAll('.', '\\.')}$`));
   await sleep(300);
   const win = await windowGeometry(display.display);
   const during = screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-fill-notice.png'));
   // The notice is green, centred over the strip, from 7 pixels below the window's top edge.
   const [r, g, b] = pixel(during, win.x + Math.round(win.width / 2), win.y + 9);
   assert.ok(g > 120 && r < 80 && b < 100, `notice colour ${[r, g, b]}`);
-  await app.waitForLine(/^\[desktop\] fill ended in web-\d+$/, 60000);
+  await lineAfter(from, /^\[desktop\] fill ended in web-\d+$/);
   await sleep(300);
   const afterFill = screenshot(display.display, path.join(tmpdir(), 'zindle-e2e-fill-notice-gone.png'));
   const [r2, g2, b2] = pixel(afterFill, win.x + Math.round(win.width / 2), win.y + 9);
@@ -338,14 +343,15 @@ test('a link dropped on the strip opens in a tab and the main view keeps the ser
 // user's tab away.
 test('tabs a page opens without the user\'s click stay behind and stop at ten', async () => {
   const at = '/apply/popups';
-  await openTab(`${attacker.origins[PAGE_HOST]}${at}`);
-  const mine = await activeTab();
   const tabs = await tabCount();
+  await openTab(`${attacker.origins[PAGE_HOST]}${at}`);
   await said('opened', at);
   await waitFor('the refusals', () => app.desktopLines().filter((l) => l.includes('tabs without the user\'s click')).length === 30, 30000);
   await sleep(1000);
-  assert.equal(await tabCount(), tabs + 10);
-  assert.equal(await activeTab(), mine);
+  assert.equal(await tabCount(), tabs + 1 + 10);
+  // The user's tab stays in front.
+  const { order, active } = (await lastOf('set-tabs')).payload;
+  assert.ok(order.find((t) => t.label === active).url.endsWith(at), active);
 });
 
 // Row 7: a frame's confirm() in a loop once brought the engine's dialog back after every Escape.

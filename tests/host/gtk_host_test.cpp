@@ -241,12 +241,13 @@ TEST_F(HostTest, AnEvaluationWithAResultAnswersOnTheMainThreadInTheWorldAsked) {
   spec.init_scripts.push_back({"window.__engineOwn = 'engine';", ScriptWorld::engine});
   ASSERT_TRUE(host->create_window("main", window, spec).ok);
   ASSERT_TRUE(run_until([&] { return reported("init").has_value(); }));
+  const std::thread::id main_thread = std::this_thread::get_id();
   std::mutex answers_mu;
   std::map<std::string, std::optional<std::string>> answers;
   auto ask = [&](const std::string& name, const std::string& label, const std::string& script,
                  ScriptWorld world) {
     host->eval_result(label, script, world, [&, name](std::optional<std::string> text) {
-      EXPECT_TRUE(g_main_context_is_owner(g_main_context_default())) << name;
+      EXPECT_EQ(std::this_thread::get_id(), main_thread) << name;
       std::lock_guard lock(answers_mu);
       answers[name] = std::move(text);
     });
