@@ -8,7 +8,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
   startSession, startApp, resetStandin, events, waitFor, waitForEvent, sendHook, sendFrame, xdotool,
-  windowGeometry, lastOf, SERVICE, EMPLOYER,
+  windowGeometry, lastOf, exactLine, SERVICE, EMPLOYER,
 } from './harness.js';
 
 // Every value unique, so that any of them turning up anywhere is a leak.
@@ -156,7 +156,7 @@ test('a tab page that defines the engine\'s callbacks and watches everything see
   assert.notEqual(pressed.data.toast, '本地还没有档案：回主标签点标签条右侧「档案」填写');
 });
 
-test('a foreign page in the main view gets no profile, however it asks', async () => {
+test('a foreign start page opens in a tab, never in the main view, and gets no profile', async () => {
   await app.stop();
   await resetStandin();
   app = await startApp(display.display, { env: { ZINDLE_MAIN_URL: `${EMPLOYER}/jobs/2` } });
@@ -166,6 +166,7 @@ test('a foreign page in the main view gets no profile, however it asks', async (
   writeFileSync(path.join(dir, 'fill-profile.json'), JSON.stringify(PROFILE), { mode: 0o600 });
   await waitFor('the foreign main page', async () => (await events()).some((e) =>
     e.kind === 'viewport' && e.host.startsWith('127.0.0.2') && e.data.path === '/jobs/2'));
+  await app.waitForLine(exactLine(`[desktop] the main view shows only the service, opening in a tab: ${EMPLOYER}/jobs/2`));
   await sendFrame(EMPLOYER, '/jobs/2', hookUrl({ action: 'profile-get' }));
   await waitFor('profile-get to arrive unexecuted', async () => (await reached('profile-get')).length > 0);
   await sleep(1000);
