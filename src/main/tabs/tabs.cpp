@@ -159,8 +159,8 @@ void close_tab(App& app, const std::string& label) {
   fill_ended(app, label);
   forget_document(app, label);
   {
-    // Under the order lock, as registering takes it: a tab is in both the order and the records
-    // or in neither.
+    // Order and metas change under one hold, as register_tab changes them: a close racing an
+    // open then removes both or neither.
     std::lock_guard order_lock(app.tabs.order_mu);
     auto& order = app.tabs.order;
     order.erase(std::remove(order.begin(), order.end(), label), order.end());

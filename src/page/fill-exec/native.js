@@ -3,7 +3,8 @@
 // __zindleNativeDone; a banner asks the user to keep hands off meanwhile. Right before each press
 // and each key the desktop side asks __zindleNativeCheck whether the point still hits the element
 // the request aimed at (or the focus is still in it): the page may have moved anything since.
-import { vis, isOwn, inputOf, sleep, core } from './dom.js';
+import { vis, inputOf, sleep, core } from './dom.js';
+import { isOwnUi } from '../shared/own-ui.js';
 import { setText, escapeSafe, enterSafe, describe } from './primitives.js';
 import { sendEngineRequest } from '../shared/engine-request.js';
 const FATAL_WORDS = ['tab-not-active', 'window-not-front', 'focus-lost', 'unsupported'];
@@ -46,7 +47,8 @@ function pointOf(el) {
   if (x < 0 || y < 0 || x >= window.innerWidth || y >= window.innerHeight) return { error: 'target-not-visible' };
   const top = document.elementFromPoint(x, y);
   if (!top) return { error: 'target-not-visible' };
-  if (!(reaches(el, top) || isOwn(top))) return { error: 'target-covered' };
+  // Only what the engine itself made may lie over the target (the attribute a page can copy).
+  if (!(reaches(el, top) || isOwnUi(top))) return { error: 'target-covered' };
   return { x: Math.round(x), y: Math.round(y) };
 }
 
