@@ -41,11 +41,6 @@ Action plain(Fn fn) {
   return [fn](App& app, const std::string&, const HookRequest&) { fn(app); };
 }
 
-// An attachment management action, answered in the page that asked.
-void attach_action(App& app, const std::string& label, const HookRequest& req) {
-  attach_handle(app, label, req);
-}
-
 // Actions of the service's own pages (open-tab comes from any page; see handle_hook).
 const std::map<std::string, Action>& main_actions() {
   static const std::map<std::string, Action> actions = {
@@ -89,11 +84,12 @@ const std::map<std::string, Action>& main_actions() {
          talks_result(app, text("status"), text("fp"));
        }},
       {"talks-login-done", plain(talks_login_done)},
-      {"attach-list", attach_action},
-      {"attach-begin", attach_action},
-      {"attach-chunk", attach_action},
-      {"attach-commit", attach_action},
-      {"attach-delete", attach_action},
+      // Answered in the page that asked.
+      {"attach-list", attach_handle},
+      {"attach-begin", attach_handle},
+      {"attach-chunk", attach_handle},
+      {"attach-commit", attach_handle},
+      {"attach-delete", attach_handle},
   };
   return actions;
 }
