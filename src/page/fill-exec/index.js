@@ -27,6 +27,7 @@ import * as aids from './aids.js';
 import * as fill from './fill.js';
 import * as aiRequest from './ai-request.js';
 import { makeAiPlans } from './ai-plans.js';
+import { showToast } from '../shared/toast.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
@@ -38,6 +39,11 @@ if (!root.__zindleExec && root.__zindleCore) {
     ...loginBox, ...present, ...dialogFill, ...checkPass, ...seen, ...reviewPanel, ...aids, ...fill, ...aiRequest,
   };
   root.__zindleNativeDone = native.nativeDone;
+  root.__zindleNativeCheck = native.nativeCheck;
+  // The desktop side shows a page's script dialogs, from any of its frames, in the toast.
+  root.__zindleSay = (message) => {
+    showToast(String(message ?? ''), true);
+  };
   root.__zindleAiDone = aiRequest.aiDone;
   // Used only when the AI plan script is in the bundle (see aids.js).
   aids.registerAiPlans(makeAiPlans);
