@@ -64,15 +64,6 @@ std::string lower_ascii(std::string s) {
     return s;
 }
 
-// White space removed and ASCII lower-cased: enough to compare option texts.
-std::string norm(const std::string &s) {
-    std::string out;
-    for (char c : s) {
-        if (!std::isspace(static_cast<unsigned char>(c))) out += c;
-    }
-    return lower_ascii(out);
-}
-
 bool contains(const std::string &text, const char *word) {
     return lower_ascii(text).find(word) != std::string::npos;
 }
@@ -196,45 +187,6 @@ json make_plan(const json &outline, const json &schema) {
         if (!paired.count(list)) plan["lists"].push_back({{"list", list}, {"add", nullptr}});
     }
     return plan;
-}
-
-json make_step(const json &request) {
-    const json &goal = request.contains("goal") ? request["goal"] : json::object();
-    const json &obs = request.contains("obs") ? request["obs"] : json::object();
-    std::string value = str(goal, "value");
-    if (value.empty() && goal.contains("items") && goal["items"].is_array()) {
-        std::set<std::string> done;
-        if (goal.contains("done") && goal["done"].is_array()) {
-            for (const auto &d : goal["done"]) {
-                if (d.is_string()) done.insert(norm(d.get<std::string>()));
-            }
-        }
-        for (const auto &item : goal["items"]) {
-            if (item.is_string() && !done.count(norm(item.get<std::string>()))) {
-                value = item.get<std::string>();
-                break;
-            }
-        }
-    }
-    const std::string want = norm(value);
-    if (want.empty()) return {{"op", "give_up"}, {"reason", "standin: 没有目标值"}};
-    if (norm(str(obs, "input")) == want || norm(str(obs, "shown")) == want) return {{"op", "done"}};
-
-    const json options = obs.contains("options") && obs["options"].is_array() ? obs["options"] : json::array();
-    auto click = [](const json &opt) { return json{{"op", "click_option"}, {"id", opt["id"]}, {"text", opt["text"]}}; };
-    auto usable = [](const json &opt) { return opt.is_object() && opt.contains("id") && str(opt, "text") != ""; };
-    for (const auto &opt : options) {
-        if (usable(opt) && norm(str(opt, "text")) == want) return click(opt);
-    }
-    for (const auto &opt : options) {
-        if (usable(opt) && norm(str(opt, "text")).find(want) != std::string::npos) return click(opt);
-    }
-    bool opened = false;
-    if (request.contains("history") && request["history"].is_array()) {
-        for (const auto &h : request["history"]) opened = opened || str(h, "op") == "open";
-    }
-    if (options.empty() && !opened) return {{"op", "open"}};
-    return {{"op", "give_up"}, {"reason", "standin: 没有匹配的选项"}};
 }
 
 }  // namespace standin
