@@ -59,20 +59,11 @@ const std::vector<ListWords> LISTS = {
 const std::set<std::string> DROPDOWN_KINDS = {"select_popup", "cascader", "native_select", "radio"};
 const std::set<std::string> NEVER_FILLED = {"file", "checkbox"};
 
-std::string lower_ascii(std::string s) {
-    for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool contains(const std::string &text, const char *word) {
     return lower_ascii(text).find(word) != std::string::npos;
 }
 
-std::string str(const json &obj, const char *key) {
-    if (!obj.is_object()) return "";
-    auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 long long num(const json &obj, const char *key, long long fallback) {
     if (!obj.is_object()) return fallback;
@@ -96,8 +87,8 @@ bool schema_has_list(const json &schema, const std::string &list) {
 
 // The profile reference for one outline field, or "" when none fits.
 std::string src_for(const json &field, const json &schema, std::string &list_used) {
-    const std::string text = str(field, "label") + " " + str(field, "ph");
-    if (const auto *lw = list_for(str(field, "sec"))) {
+    const std::string text = text_member(field, "label") + " " + text_member(field, "ph");
+    if (const auto *lw = list_for(text_member(field, "sec"))) {
         // Inside a repeatable section only that list may answer; a person
         // list must never borrow the user's own keys.
         if (!schema_has_list(schema, lw->list)) return "";
@@ -145,8 +136,8 @@ json enum_map(const json &field, const json &schema, const std::string &src) {
 }
 
 json plan_field(const json &field, const json &schema, std::set<std::string> &lists_used) {
-    const std::string ref = str(field, "ref");
-    const std::string kind = str(field, "kind");
+    const std::string ref = text_member(field, "ref");
+    const std::string kind = text_member(field, "kind");
     if (NEVER_FILLED.count(kind)) return {{"ref", ref}, {"op", "skip"}};
     if (num(field, "q", 0) == 1) return {{"ref", ref}, {"op", "ask_user"}};
     std::string list;
@@ -161,6 +152,17 @@ json plan_field(const json &field, const json &schema, std::set<std::string> &li
 
 }  // namespace
 
+std::string lower_ascii(std::string s) {
+    for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string text_member(const json &obj, const char *key) {
+    if (!obj.is_object()) return "";
+    auto it = obj.find(key);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 json make_plan(const json &outline, const json &schema) {
     json plan = {{"lists", json::array()}, {"expand", json::array()}, {"fields", json::array()}};
     std::set<std::string> lists_used;
@@ -172,14 +174,14 @@ json make_plan(const json &outline, const json &schema) {
     std::set<std::string> paired;
     if (outline.contains("buttons") && outline["buttons"].is_array()) {
         for (const auto &button : outline["buttons"]) {
-            const std::string kind = str(button, "kind");
+            const std::string kind = text_member(button, "kind");
             if (kind == "expand") {
-                plan["expand"].push_back(str(button, "ref"));
+                plan["expand"].push_back(text_member(button, "ref"));
             } else if (kind == "add") {
-                const auto *lw = list_for(str(button, "sec") + " " + str(button, "text"));
+                const auto *lw = list_for(text_member(button, "sec") + " " + text_member(button, "text"));
                 if (!lw || paired.count(lw->list) || !schema_has_list(schema, lw->list)) continue;
                 paired.insert(lw->list);
-                plan["lists"].push_back({{"list", lw->list}, {"add", str(button, "ref")}});
+                plan["lists"].push_back({{"list", lw->list}, {"add", text_member(button, "ref")}});
             }
         }
     }

@@ -2,9 +2,16 @@
 // a language model, answering in the plan and step formats the client checks.
 #pragma once
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 namespace standin {
+
+// Shared by the planner and the stepper: ASCII letters lower-cased; a member's text, "" when the
+// member is missing or no text.
+std::string lower_ascii(std::string s);
+std::string text_member(const nlohmann::json &obj, const char *key);
 
 // {lists, expand, fields} for an outline {fields, buttons} and a profile
 // structure {fields, lists, enums}. Fields it cannot place are "skip".

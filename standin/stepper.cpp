@@ -3,8 +3,9 @@
 // and what was tried before, instead of a language model.
 #include <cstdlib>
 #include <optional>
-#include <regex>
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "planner.h"
@@ -15,11 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string lower_ascii(std::string s) {
-    for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // White space removed and ASCII lower-cased: enough to compare option texts.
 std::string norm(const std::string &s) {
     std::string out;
@@ -27,12 +23,6 @@ std::string norm(const std::string &s) {
         if (!std::isspace(static_cast<unsigned char>(c))) out += c;
     }
     return lower_ascii(out);
-}
-
-std::string str(const json &obj, const char *key) {
-    if (!obj.is_object()) return "";
-    auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
 const json &member(const json &obj, const char *key) {
@@ -61,7 +51,7 @@ std::vector<Option> options_of(const json &obs) {
     const json &list = member(obs, "options");
     if (!list.is_array()) return out;
     for (const auto &o : list) {
-        if (o.is_object() && o.contains("id") && !str(o, "text").empty()) out.push_back({o["id"], str(o, "text")});
+        if (o.is_object() && o.contains("id") && !text_member(o, "text").empty()) out.push_back({o["id"], text_member(o, "text")});
     }
     return out;
 }
@@ -72,27 +62,64 @@ json give_up(const char *why) { return {{"op", "give_up"}, {"reason", std::strin
 bool tried(const json &history, const std::string &op, const std::string &text = "") {
     if (!history.is_array()) return false;
     for (const auto &h : history) {
-        if (str(h, "op") == op && (text.empty() || norm(str(h, "text")) == norm(text))) return true;
+        if (text_member(h, "op") == op && (text.empty() || norm(text_member(h, "text")) == norm(text))) return true;
     }
     return false;
 }
 
 std::string last_op(const json &history) {
-    return history.is_array() && !history.empty() ? str(history.back(), "op") : "";
+    return history.is_array() && !history.empty() ? text_member(history.back(), "op") : "";
 }
 
 // --- numbers, dates and ranges ------------------------------------------------------------
 
-const std::regex YEAR_ALONE(R"(^\s*((?:19|20)\d{2})\s*(?:年)?\s*$)");
-const std::regex YEAR_ANY(R"(((?:19|20)\d{2}))");
-const std::regex LEADING_NUMBER(R"(^\s*(\d{1,2})(?!\d))");
-const std::regex FIRST_SMALL_NUMBER(R"((?:^|\D)(\d{1,2})(?!\d))");
-const std::regex DATE_VALUE(R"((\d{4})\D{1,2}(\d{1,2})(?:\D{1,2}(\d{1,2}))?)");
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::optional<int> match_int(const std::string &text, const std::regex &re) {
-    std::smatch m;
-    if (!std::regex_search(text, m, re)) return std::nullopt;
-    return std::stoi(m[1].str());
+struct Number {
+    double value;
+    size_t digits;  // before any decimal point
+    size_t begin, end;
+};
+
+// Every number in the text, decimals included, in order.
+std::vector<Number> numbers(const std::string &text) {
+    std::vector<Number> out;
+    for (size_t i = 0; i < text.size();) {
+        if (!is_digit(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && is_digit(text[j])) ++j;
+        const size_t digits = j - i;
+        if (j + 1 < text.size() && text[j] == '.' && is_digit(text[j + 1])) {
+            ++j;
+            while (j < text.size() && is_digit(text[j])) ++j;
+        }
+        out.push_back({std::strtod(text.substr(i, j - i).c_str(), nullptr), digits, i, j});
+        i = j;
+    }
+    return out;
+}
+
+bool starts_with(const std::string &text, size_t at, const std::string &word) {
+    return text.compare(at, word.size(), word) == 0;
+}
+
+std::string trimmed(const std::string &s) {
+    const auto b = s.find_first_not_of(" \t\n");
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(" \t\n") - b + 1);
+}
+
+// "1998", "1998年", "1998 年": a year alone.
+std::optional<int> year_alone(const std::string &text) {
+    std::string t = trimmed(text);
+    if (t.size() > 3 && t.compare(t.size() - 3, 3, "年") == 0) t = trimmed(t.substr(0, t.size() - 3));
+    const auto n = numbers(t);
+    if (n.size() != 1 || n[0].begin != 0 || n[0].end != t.size() || n[0].digits != 4) return std::nullopt;
+    const int y = static_cast<int>(n[0].value);
+    return y >= 1900 && y < 2100 ? std::optional<int>(y) : std::nullopt;
 }
 
 // Month names written in Chinese numerals, longest first.
@@ -101,18 +128,35 @@ const std::vector<std::pair<std::string, int>> CN_MONTHS = {
     {"四", 4},    {"五", 5},    {"六", 6},  {"七", 7}, {"八", 8}, {"九", 9}};
 
 std::optional<int> month_of(const std::string &text) {
-    if (auto n = match_int(text, LEADING_NUMBER)) return n;
     const std::string t = norm(text);
-    for (const auto &[word, n] : CN_MONTHS) {
-        if (t.rfind(word, 0) == 0) return n;
+    const auto n = numbers(t);
+    if (!n.empty() && n[0].begin == 0 && n[0].digits <= 2) return static_cast<int>(n[0].value);
+    for (const auto &[word, m] : CN_MONTHS) {
+        if (starts_with(t, 0, word)) return m;
     }
     return std::nullopt;
 }
 
+// The number an option gives for a date part: a year of four digits, else the first small number.
 std::optional<int> part_of(const std::string &part, const std::string &text) {
-    if (part == "y") return match_int(text, YEAR_ANY);
     if (part == "m") return month_of(text);
-    return match_int(text, FIRST_SMALL_NUMBER);
+    for (const auto &n : numbers(text)) {
+        if (part == "y" ? n.digits == 4 && n.value >= 1900 && n.value < 2100 : n.digits <= 2) return static_cast<int>(n.value);
+    }
+    return std::nullopt;
+}
+
+// The multiplier of a unit written at `at` ("万", "千", "k"), and in `width` its length in bytes.
+double unit_at(const std::string &text, size_t at, size_t &width) {
+    const std::vector<std::tuple<std::string, double>> units = {{"万", 10000}, {"千", 1000}, {"k", 1000}, {"K", 1000}};
+    for (const auto &[word, multiplier] : units) {
+        if (starts_with(text, at, word)) {
+            width = word.size();
+            return multiplier;
+        }
+    }
+    width = 0;
+    return 1;
 }
 
 struct Quantity {
@@ -120,19 +164,14 @@ struct Quantity {
     bool pct;
 };
 
-double unit_of(const std::string &after) {
-    const std::string a = lower_ascii(after);
-    if (a.rfind("万", 0) == 0) return 10000;
-    if (a.rfind("千", 0) == 0 || a.rfind("k", 0) == 0) return 1000;
-    return 1;
-}
-
 std::optional<Quantity> quantity(const std::string &text) {
-    static const std::regex number(R"((\d+(?:\.\d+)?)\s*)");
-    std::smatch m;
-    if (!std::regex_search(text, m, number)) return std::nullopt;
-    const bool pct = text.find('%') != std::string::npos || text.find("前") != std::string::npos;
-    return Quantity{std::strtod(m[1].str().c_str(), nullptr) * unit_of(m.suffix().str()), pct};
+    const std::string t = norm(text);
+    const auto n = numbers(t);
+    if (n.empty()) return std::nullopt;
+    size_t width = 0;
+    const double unit = unit_at(t, n[0].end, width);
+    const bool pct = t.find('%') != std::string::npos || t.find("前") != std::string::npos;
+    return Quantity{n[0].value * unit, pct};
 }
 
 struct Range {
@@ -140,22 +179,38 @@ struct Range {
     bool pct;
 };
 
+const std::vector<std::string> DASHES = {"-", "~", "至", "到", "～", "—", "–"};
+
 std::optional<Range> range_of(const std::string &option) {
     const std::string t = norm(option);
-    static const std::regex top(R"(前(\d+(?:\.\d+)?)%)");
-    static const std::regex span(R"((\d+(?:\.\d+)?)(万|千|k)?%?(?:-|~|至|到|～|—)+(\d+(?:\.\d+)?)(万|千|k)?(%)?)");
-    static const std::regex above(R"((\d+(?:\.\d+)?)(万|千|k)?(?:及)?以上)");
-    static const std::regex below(R"((\d+(?:\.\d+)?)(万|千|k)?(?:及)?以下)");
-    std::smatch m;
-    auto n = [](const std::ssub_match &s) { return std::strtod(s.str().c_str(), nullptr); };
-    if (std::regex_search(t, m, top)) return Range{0, n(m[1]), true};
-    if (std::regex_search(t, m, span)) {
-        const double u = unit_of(m[2].matched ? m[2].str() : m[4].str());
-        const bool pct = m[5].matched;
-        return Range{n(m[1]) * (pct ? 1 : u), n(m[3]) * (pct ? 1 : u), pct};
+    const auto n = numbers(t);
+    if (n.empty()) return std::nullopt;
+    if (n[0].begin >= 3 && starts_with(t, n[0].begin - 3, "前") && starts_with(t, n[0].end, "%")) {
+        return Range{0, n[0].value, true};
     }
-    if (std::regex_search(t, m, above)) return Range{n(m[1]) * unit_of(m[2].str()), 1e18, false};
-    if (std::regex_search(t, m, below)) return Range{0, n(m[1]) * unit_of(m[2].str()), false};
+    size_t width = 0;
+    const double unit = unit_at(t, n[0].end, width);
+    size_t at = n[0].end + width;
+    if (starts_with(t, at, "%")) ++at;
+    if (n.size() >= 2) {
+        bool dashed = false;
+        for (size_t i = at; i < n[1].begin;) {
+            const auto d = std::find_if(DASHES.begin(), DASHES.end(), [&](const std::string &w) { return starts_with(t, i, w); });
+            if (d == DASHES.end()) break;
+            i += d->size();
+            dashed = dashed || i == n[1].begin;
+        }
+        if (dashed) {
+            size_t width2 = 0;
+            const double unit2 = unit_at(t, n[1].end, width2);
+            const bool pct = starts_with(t, n[1].end + width2, "%");
+            const double u = pct ? 1 : (width ? unit : unit2);
+            return Range{n[0].value * u, n[1].value * u, pct};
+        }
+    }
+    if (starts_with(t, at, "及")) at += 3;
+    if (starts_with(t, at, "以上")) return Range{n[0].value * unit, 1e18, false};
+    if (starts_with(t, at, "以下")) return Range{0, n[0].value * unit, false};
     return std::nullopt;
 }
 
@@ -163,18 +218,17 @@ std::optional<Range> range_of(const std::string &option) {
 
 // A date panel: page to the year, pick it in a year list, then the month.
 std::optional<json> date_step(const std::string &value, const std::vector<Option> &options, const json &obs) {
-    std::smatch m;
-    if (!std::regex_search(value, m, DATE_VALUE)) return give_up("日期看不懂");
-    const int year = std::stoi(m[1].str());
-    const int month = std::stoi(m[2].str());
-    std::vector<const Option *> years;
+    const auto n = numbers(value);
+    if (n.size() < 2 || n[0].digits != 4) return give_up("日期看不懂");
+    const int year = static_cast<int>(n[0].value);
+    const int month = static_cast<int>(n[1].value);
+    std::vector<std::pair<const Option *, int>> years;
     for (const auto &o : options) {
-        if (std::regex_match(o.text, YEAR_ALONE)) years.push_back(&o);
+        if (auto y = year_alone(o.text)) years.emplace_back(&o, *y);
     }
     if (years.size() >= 3) {
         int lowest = 9999;
-        for (const auto *o : years) {
-            const int y = *match_int(o->text, YEAR_ANY);
+        for (const auto &[o, y] : years) {
             if (y == year) return click(*o);
             lowest = std::min(lowest, y);
         }
@@ -185,16 +239,17 @@ std::optional<json> date_step(const std::string &value, const std::vector<Option
         return json{{"op", "click_pager"}, {"dir", year < shown_year.get<int>() ? "prev" : "next"}};
     }
     for (const auto &o : options) {
-        if (!std::regex_match(o.text, YEAR_ALONE) && month_of(o.text) == month) return click(o);
+        if (!year_alone(o.text) && month_of(o.text) == month) return click(o);
     }
     return std::nullopt;
 }
 
 std::optional<json> part_step(const std::string &part, const std::string &value, const std::vector<Option> &options) {
-    const auto want = match_int(value, std::regex(R"((\d+))"));
-    if (!want) return give_up("日期看不懂");
+    const auto n = numbers(value);
+    if (n.empty()) return give_up("日期看不懂");
+    const int want = static_cast<int>(n[0].value);
     for (const auto &o : options) {
-        if (part_of(part, o.text) == *want) return click(o);
+        if (part_of(part, o.text) == want) return click(o);
     }
     return std::nullopt;
 }
@@ -209,13 +264,18 @@ std::optional<json> range_step(const std::string &value, const std::vector<Optio
     return std::nullopt;
 }
 
+// The option with the value's text; else one holding it ("江苏南京" for 南京), claimed to mean the same.
 std::optional<json> text_step(const std::string &want, const std::vector<Option> &options) {
     const std::string w = norm(want);
     for (const auto &o : options) {
         if (norm(o.text) == w) return click(o);
     }
     for (const auto &o : options) {
-        if (norm(o.text).find(w) != std::string::npos) return click(o);
+        if (norm(o.text).find(w) != std::string::npos) {
+            json step = click(o);
+            step["semantic"] = true;
+            return step;
+        }
     }
     return std::nullopt;
 }
@@ -227,12 +287,12 @@ json make_step(const json &request) {
     const json &goal = member(request, "goal");
     const json &obs = member(request, "obs");
     const json &history = member(request, "history");
-    const std::string kind = str(field, "kind");
+    const std::string kind = text_member(field, "kind");
     const std::vector<std::string> items = strings(member(goal, "items"));
-    const bool multi = kind == "multi_select" || kind == "multi_suggest" || (str(goal, "value").empty() && !items.empty());
+    const bool multi = kind == "multi_select" || kind == "multi_suggest" || (text_member(goal, "value").empty() && !items.empty());
     const bool suggests = kind == "suggest" || kind == "multi_suggest";
 
-    std::string want = str(goal, "value");
+    std::string want = text_member(goal, "value");
     if (multi) {
         want.clear();
         std::vector<std::string> taken = strings(member(goal, "done"));
@@ -248,14 +308,14 @@ json make_step(const json &request) {
         if (want.empty() && !items.empty()) return {{"op", "done"}};
     }
     if (norm(want).empty()) return give_up("没有目标值");
-    if (!multi && (norm(str(obs, "input")) == norm(want) || norm(str(obs, "shown")) == norm(want))) {
+    if (!multi && (norm(text_member(obs, "input")) == norm(want) || norm(text_member(obs, "shown")) == norm(want))) {
         return {{"op", "done"}};
     }
 
     const std::vector<Option> options = options_of(obs);
     std::optional<json> step;
     if (kind == "date") step = date_step(want, options, obs);
-    else if (kind == "date_part") step = part_step(str(goal, "part"), want, options);
+    else if (kind == "date_part") step = part_step(text_member(goal, "part"), want, options);
     else if (kind == "range_select") step = range_step(want, options);
     else step = text_step(want, options);
     if (step) return *step;

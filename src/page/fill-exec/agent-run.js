@@ -4,9 +4,10 @@
 // into the review. With __zindleAgentDebug set it records its steps in __zindleAgentTrace (page
 // memory only, never sent).
 import { ownText, vis, isOwn, clsOf, inputOf, sleep } from './dom.js';
-import { setText, blurAndSettle } from './primitives.js';
-import { nativeType } from './native.js';
-import { clickStep } from './steps.js';
+import {
+  setText, blurAndSettle, synthClick, pressAndClick, changeProbe,
+} from './primitives.js';
+import { nativeType, nativeClickClean } from './native.js';
 import { find } from './handles.js';
 import { displayOf, clearPick } from './display.js';
 import { aiOn, aiCall } from './ai-request.js';
@@ -21,8 +22,8 @@ const TYPE_SETTLE_MS = 400;
 const TRACE_MAX = 400;
 const BELOW_PX = 400;
 const BELOW_MAX = 40;
-// Plan failures that mean model steps would fail too.
-const UNAVAILABLE_RE = /quota|429|503|402|off|unavailable|未配置|登录|余额|额度/i;
+// Plan failures that mean model steps would fail too; the service's own text for its 429 names no number.
+const UNAVAILABLE_RE = /quota|429|503|402|off|unavailable|未配置|登录|余额|额度|次数用完|太频繁/i;
 // Search boxes that react only to real keys say so in their empty list.
 const NO_MATCH_RE = /暂无|无匹配|无数据|没有数据|no\s*(?:data|match)/i;
 const EMPTY_STATE_SEL = '[class*="empty" i], [class*="no-data" i], [class*="nodata" i], [class*="not-found" i], [class*="notfound" i]';
@@ -36,10 +37,19 @@ function showsNoMatch(input) {
 // The text each box was last given by script: a box that showed nothing for it is typed into for real the next time.
 const scriptTyped = new WeakMap();
 
-/** How the agent acts: the runner's click step, typing with the native fallback, the runner's blur. */
+const takesText = (el) => el instanceof HTMLInputElement || el instanceof HTMLTextAreaElement || el.isContentEditable;
+
+/** How the agent acts: clicks by script, natively when the page does not react; typing with the native fallback; the runner's blur. */
 export const agentEnv = {
   async click(el) {
-    await clickStep(el, null, CLICK_SETTLE_MS);
+    const probe = changeProbe();
+    // Focus taken from the control by a candidate closes many pop-ups before the click lands.
+    if (takesText(el)) synthClick(el);
+    else pressAndClick(el);
+    await sleep(CLICK_SETTLE_MS);
+    if (probe()) return;
+    await nativeClickClean(el);
+    await sleep(CLICK_SETTLE_MS);
   },
   async type(input, text) {
     if (scriptTyped.get(input) === text) {
