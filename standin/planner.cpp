@@ -28,6 +28,8 @@ const std::vector<Word> SELF_WORDS = {
     {"学校", "school"},         {"院校", "school"},        {"专业", "major"},
     {"毕业时间", "graduation"}, {"期望城市", "expected_city"}, {"意向城市", "expected_city"},
     {"现居城市", "city"},       {"地址", "address"},       {"英语等级", "english_level"},
+    {"期望职位", "expected_position"}, {"意向岗位", "expected_position"}, {"期望月薪", "expected_salary"},
+    {"期望薪资", "expected_salary"},
     {"英语水平", "english_level"}, {"爱好", "hobby"},      {"自我评价", "evaluation"},
 };
 
@@ -44,7 +46,7 @@ const std::vector<ListWords> LISTS = {
     {"family", {"家庭", "亲属"}, {{"关系", "relation"}, {"姓名", "name"}, {"电话", "phone"}, {"手机", "phone"}}},
     {"education",
      {"教育", "education"},
-     {{"学校", "school"}, {"院校", "school"}, {"专业", "major"}, {"学历", "degree"},
+     {{"学校", "school"}, {"院校", "school"}, {"排名", "rank_pct"}, {"专业", "major"}, {"学历", "degree"},
       {"入学", "start"}, {"开始", "start"}, {"毕业", "end"}, {"结束", "end"}}},
     {"internships",
      {"实习", "工作经历"},

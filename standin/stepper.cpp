@@ -59,12 +59,13 @@ std::vector<Option> options_of(const json &obs) {
 json click(const Option &o) { return {{"op", "click_option"}, {"id", o.id}, {"text", o.text}}; }
 json give_up(const char *why) { return {{"op", "give_up"}, {"reason", std::string("standin: ") + why}}; }
 
-bool tried(const json &history, const std::string &op, const std::string &text = "") {
-    if (!history.is_array()) return false;
+int times_tried(const json &history, const std::string &op, const std::string &text = "") {
+    int n = 0;
+    if (!history.is_array()) return n;
     for (const auto &h : history) {
-        if (text_member(h, "op") == op && (text.empty() || norm(text_member(h, "text")) == norm(text))) return true;
+        if (text_member(h, "op") == op && (text.empty() || norm(text_member(h, "text")) == norm(text))) ++n;
     }
-    return false;
+    return n;
 }
 
 std::string last_op(const json &history) {
@@ -298,8 +299,9 @@ json make_step(const json &request) {
         std::vector<std::string> taken = strings(member(goal, "done"));
         for (const auto &t : strings(member(obs, "tags"))) taken.push_back(t);
         for (const auto &item : items) {
+            // A tag holding the item ("浙江杭州" for 杭州) was picked for it.
             bool done = false;
-            for (const auto &t : taken) done = done || norm(t) == norm(item);
+            for (const auto &t : taken) done = done || norm(t).find(norm(item)) != std::string::npos;
             if (!done) {
                 want = item;
                 break;
@@ -308,9 +310,9 @@ json make_step(const json &request) {
         if (want.empty() && !items.empty()) return {{"op", "done"}};
     }
     if (norm(want).empty()) return give_up("没有目标值");
-    if (!multi && (norm(text_member(obs, "input")) == norm(want) || norm(text_member(obs, "shown")) == norm(want))) {
-        return {{"op", "done"}};
-    }
+    // A suggestion box holding the typed text has taken nothing yet: one of its suggestions must be picked.
+    const bool shows = norm(text_member(obs, "input")) == norm(want) || norm(text_member(obs, "shown")) == norm(want);
+    if (!multi && shows && (!suggests || last_op(history) == "click_option")) return {{"op", "done"}};
 
     const std::vector<Option> options = options_of(obs);
     std::optional<json> step;
@@ -322,11 +324,12 @@ json make_step(const json &request) {
 
     if (suggests) {
         // A suggestion list shows only after typing, and remote results take a moment.
-        if (!tried(history, "type", want)) return {{"op", "type"}, {"text", want}};
+        // Typed once more when nothing came: some boxes take only a person's typing.
+        if (times_tried(history, "type", want) < 2 && last_op(history) != "type") return {{"op", "type"}, {"text", want}};
         if (last_op(history) == "type") return {{"op", "wait_candidates"}};
         return give_up("没有匹配的选项");
     }
-    if (options.empty() && !tried(history, "open")) return {{"op", "open"}};
+    if (options.empty() && times_tried(history, "open") == 0) return {{"op", "open"}};
     return give_up("没有匹配的选项");
 }
 

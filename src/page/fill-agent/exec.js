@@ -13,6 +13,7 @@ const PAUSE = {
   open: 300, type: 150, clear: 100, candidates: 120, read: 120, click: 250, pager: 250, blur: 250, leave: 250,
 };
 const WAIT_CANDIDATES_MS = 2500;
+const READBACK_GRACE_MS = 1000;
 const POLL_MS = 100;
 // A menu drawn inside the control would pollute what it shows, and a date panel shows a month
 // it has not taken yet.
@@ -115,6 +116,19 @@ export function checkReadback(task, obs, progress = {}) {
       return Boolean(picked) && (norm(`${obs.inputValue}${obs.shown}`).includes(norm(picked))
         || optionMatches('text', picked, obs.inputValue));
   }
+}
+
+/**
+ * The control after a click on a multi control's option, once its tags have changed from
+ * `tagsBefore` or a short while has passed: a component on a busy page redraws late.
+ */
+export async function afterPick(root, task, tagsBefore) {
+  let obs = observe(root, task, null);
+  for (let t = 0; obs.tags.length === tagsBefore.length && t < READBACK_GRACE_MS; t += POLL_MS) {
+    await sleep(POLL_MS);
+    obs = observe(root, task, null);
+  }
+  return obs;
 }
 
 /** Whether every part of the task is picked: then a good read-back ends the field. */
@@ -234,7 +248,12 @@ export async function execAction(action, {
         await leave(input, env);
         await sleep(PAUSE.leave);
       }
-      return checkReadback(task, observe(root, task, null), progress) ? ok() : fail('readback-mismatch');
+      // A component on a busy page may show what it took a little later.
+      for (let t = 0; ; t += POLL_MS) {
+        if (checkReadback(task, observe(root, task, null), progress)) return ok();
+        if (t >= READBACK_GRACE_MS) return fail('readback-mismatch');
+        await sleep(POLL_MS);
+      }
     case 'give_up':
       return fail(action.reason || 'give_up');
     default:

@@ -71,6 +71,8 @@ export function approveOptionClick(task, action, obs) {
       return approveDatePart('m', date.m, text);
     }
     default: {
+      // A second click on a chosen item takes it off again in most multi-selects.
+      if (task?.kind !== 'suggest' && (obs?.tags ?? []).some((t) => norm(t) === norm(text))) return refused('already-chosen');
       // "suggest" and the multi kinds: the option stands for one of the items.
       const items = task?.kind === 'suggest' ? [value] : splitMulti(task?.value);
       const item = items.find((i) => optionMatches('text', i, text));
@@ -106,7 +108,7 @@ export function guardAction(action, task, obs) {
       return approved(false, { nav: true });
     }
     const verdict = approveOptionClick(task, action, obs);
-    if (verdict.ok || action.semantic !== true) return verdict;
+    if (verdict.ok || action.semantic !== true || verdict.reason === 'already-chosen') return verdict;
     const semanticOk = SEMANTIC_KINDS.includes(task?.kind) && !isIdentityTask(task) && !prefixOther(task, action.text)
       && (task.kind !== 'range_select' || pickBucket(valueText(task.value), texts).choice === null);
     return semanticOk ? approved(true, { semantic: true }) : verdict;

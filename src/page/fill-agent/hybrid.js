@@ -79,7 +79,11 @@ export function makeHybridDecide(step, opts = {}) {
   async function decide({ obs, task, history = [], rule, progress = {} }) {
     const fromRule = () => (rule ? rule(obs, task, history, progress) : null);
     if (isIdentityTask(task)) return fromRule();
-    if (opts.mode === 'always') return (await ask(obs, task, history, progress)) ?? fromRule();
+    if (opts.mode === 'always') {
+      const model = await ask(obs, task, history, progress);
+      if (model && model.op !== 'give_up') return model;
+      return fromRule() ?? model;
+    }
     const ruled = fromRule();
     const lastFailed = history.length > 0 && !history[history.length - 1].ok;
     if (isSure(ruled) && !lastFailed) return ruled;

@@ -13,7 +13,9 @@ import { isIdentityTask } from './identity.js';
 import { guardAction } from './guard.js';
 import { makeRuleDecide } from './rules.js';
 import { snapshotVisible, watchAdded, observe } from './observe.js';
-import { execAction, nativeSelectFill, finished, leave } from './exec.js';
+import {
+  execAction, nativeSelectFill, finished, leave, afterPick,
+} from './exec.js';
 
 export const MAX_STEPS = 24;
 export const RETRIES = 2;
@@ -259,12 +261,27 @@ export async function runField(taskIn, opts = {}) {
       if (part) progress.parts[part] = true;
       if (isMulti(task) || task.kind === 'suggest') progress.items.push(action.text);
       if (isMulti(task) && obs.tags.length) {
-        const after = observe(root, task, null);
+        const after = await afterPick(root, task, obs.tags);
         const among = (t) => after.tags.some((tag) => norm(tag) === norm(t));
-        if (after.tags.length <= obs.tags.length && !among(action.text)) {
+        if (after.tags.length < obs.tags.length) {
+          // The click took a chosen item off: that is no pick.
+          progress.items.pop();
+          lastReason = 'deselected';
+          history[history.length - 1] = { action, ok: false, reason: lastReason };
+          if (retries > 0) {
+            retries -= 1;
+            continue;
+          }
+          ended = true;
+          break;
+        }
+        if (after.tags.length === obs.tags.length && !among(action.text)) {
           // The control is full: what it would not take is reported, not forced.
           progress.items.pop();
-          overflow = [...itemsOf(task).filter((i) => !after.tags.some((tag) => optionMatches('text', i, tag))), ...overflow];
+          // Picks that name no item (same-meaning ones) stood for the first items the tags do not name.
+          const unnamed = itemsOf(task).filter((i) => !after.tags.some((tag) => optionMatches('text', i, tag)));
+          const sameMeaning = progress.items.filter((p) => !itemsOf(task).some((i) => optionMatches('text', i, p))).length;
+          overflow = [...unnamed.slice(sameMeaning), ...overflow];
           max = after.tags.length;
           return success();
         }

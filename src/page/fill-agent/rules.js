@@ -8,6 +8,7 @@ import { isYearAlone } from './guard.js';
 import { valueText } from './text.js';
 
 const FLIP_LIMIT = 15;
+const PRODUCER_OPS = ['open', 'type'];
 const HEADER_JUMP_YEARS = 3;
 const YEAR_LIST_MIN = 3;
 
@@ -23,6 +24,7 @@ const pickedAlready = (progress, item) => (progress?.items ?? []).some((p) => op
 export function makeRuleDecide() {
   const st = {
     steps: null, pos: 0, producer: null, yearPhase: false, flips: 0, gaveUp: '', consumed: null, headerTried: false,
+    stuckAt: null, taken: new Set(),
   };
   const giveUp = (reason) => {
     st.gaveUp = reason;
@@ -62,7 +64,7 @@ export function makeRuleDecide() {
     return action;
   }
 
-  function concreteClick(step, obs, task, progress, history) {
+  function concreteClick(step, obs, task, progress, history, taken) {
     const options = obs.options ?? [];
     if (task.kind === 'range_select') {
       const pick = pickBucket(valueText(task.value), options.map((o) => o.text));
@@ -78,7 +80,7 @@ export function makeRuleDecide() {
     // Another item is only tried when it is not chosen yet: a second click on a chosen item
     // takes it off again in most multi-selects.
     const rest = isMulti(task) ? itemsOf(task) : [valueText(task.value)];
-    wants.push(...rest.filter((i) => !tagged(obs, i) && !pickedAlready(progress, i)));
+    wants.push(...rest.filter((i) => !taken.has(i) && !tagged(obs, i) && !pickedAlready(progress, i)));
     for (const want of wants) {
       const opt = want ? options.find((o) => optionMatches('text', want, o.text)) : null;
       if (opt) return clickOn(opt, { item: step.item });
@@ -93,9 +95,20 @@ export function makeRuleDecide() {
     const last = lastIndex === undefined ? null : history[lastIndex];
     if (last && !last.ok && st.consumed !== lastIndex) {
       st.consumed = lastIndex;
-      if (st.producer === null) return giveUp(last.reason || 'failed');
+      // Candidates made to appear by the model's own opening or typing count as the rules' own.
+      if (st.producer === null && history.some((h) => h.ok && PRODUCER_OPS.includes(h.action?.op))) {
+        st.producer = st.steps.findIndex((x) => PRODUCER_OPS.includes(x.op));
+      }
+      if (st.producer === null || st.producer < 0) return giveUp(last.reason || 'failed');
       st.pos = st.producer;
     }
+    // Where the rules found nothing to click, a pick the model made instead stands for that item.
+    if (last?.ok && last.action?.op === 'click_option' && last.action.origin === 'model' && st.stuckAt === st.pos
+        && st.steps[st.pos]?.op === 'click_option') {
+      if (st.steps[st.pos].item) st.taken.add(st.steps[st.pos].item);
+      st.pos += 1;
+    }
+    st.stuckAt = null;
     const date = dateParts(valueText(task.value));
     for (;;) {
       const step = st.steps[st.pos];
@@ -105,7 +118,8 @@ export function makeRuleDecide() {
         st.pos += 1;
         continue;
       }
-      if (step.op === 'click_option' && isMulti(task) && (tagged(obs, step.item) || pickedAlready(progress, step.item))) {
+      if (step.op === 'click_option' && isMulti(task)
+          && (st.taken.has(step.item) || tagged(obs, step.item) || pickedAlready(progress, step.item))) {
         st.pos += 1;
         continue;
       }
@@ -117,9 +131,10 @@ export function makeRuleDecide() {
         st.yearPhase = false;
       }
       if (step.op === 'click_option') {
-        const click = concreteClick(step, obs, task, progress, history);
+        const click = concreteClick(step, obs, task, progress, history, st.taken);
         // Nothing to click yet: the same step again once more of the list shows.
         if (click.text) st.pos += 1;
+        else st.stuckAt = st.pos;
         return click;
       }
       st.pos += 1;

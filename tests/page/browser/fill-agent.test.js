@@ -25,7 +25,7 @@ describe('the agent in whole fills with AI off, from a real press', () => {
       const { page, world, hooks } = await pages.open(`/${name}/`);
       const { review } = await pressFill(page, world, hooks, CAMPUS_PROFILE);
       const m = await model(page);
-      for (const [k, v] of Object.entries(want)) assert.deepEqual(m[k], v, `${k}: ${JSON.stringify(m)}`);
+      for (const [k, v] of Object.entries(want)) assert.deepEqual(m[k], v, `${k}: ${JSON.stringify(m)} ${JSON.stringify(review.rows)}`);
       assert.ok(review.headline.startsWith(AI_OFF), review.headline);
       assert.deepEqual(row(review, '求职意向 · 期望城市'), { star: false, name: '求职意向 · 期望城市', state: '已填', reason: OVERFLOW });
       assert.deepEqual(row(review, '求职意向 · 期望月薪'), { star: true, name: '求职意向 · 期望月薪', state: '已填', reason: '同义/档位/推断选择，请核对' });

@@ -80,6 +80,13 @@ test('the guard: nothing submit-like, known ops only, derived texts, observed ca
   assert.equal(verdict(guardAction({ op: 'click_option', text: '面谈', semantic: true }, range, { options: opts('面谈', '其他') })),
     'ok low semantic');
 
+  const cities = { kind: 'multi_select', key: 'expected_city', label: '期望城市', value: ['上海', '杭州'] };
+  const chosen = { options: opts('上海', '浙江杭州'), tags: ['上海'] };
+  assert.equal(verdict(guardAction({ op: 'click_option', text: '上海' }, cities, chosen)), 'already-chosen',
+    'a second click would take a chosen item off');
+  assert.equal(verdict(guardAction({ op: 'click_option', text: '上海', semantic: true }, cities, chosen)), 'already-chosen');
+  assert.equal(verdict(guardAction({ op: 'click_option', text: '浙江杭州', semantic: true }, cities, chosen)), 'ok low semantic');
+
   const panel = { kind: 'date_panel', value: '1998-03' };
   const shown = { options: opts('2024 年', '一月'), panelYear: 2024 };
   assert.equal(verdict(guardAction({ op: 'click_option', text: '2024 年', nav: true }, panel, shown)), 'ok nav',

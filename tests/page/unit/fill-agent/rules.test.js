@@ -80,6 +80,26 @@ test('a multi-select skips what is chosen already and never clicks a chosen item
   ['open', 'read_options', 'click_option 上海', 'click_option no-matching-candidate']);
 });
 
+test('where the rules found nothing to click, the model\'s pick stands for that item', () => {
+  const task = { kind: 'multi_select', value: ['上海', '杭州', '南京'] };
+  const list = view({ options: opts('上海', '浙江杭州', '江苏南京') });
+  const decide = makeRuleDecide();
+  const progress = { items: [], parts: {} };
+  const history = [];
+  const step = (obs, action = null, ok = true) => {
+    const a = action ?? decide(obs, task, history, progress);
+    history.push({ action: a, ok: ok && Boolean(a.text || a.op !== 'click_option') });
+    if (ok && a.op === 'click_option' && a.text) progress.items.push(a.text);
+    return `${brief(a)}${a.item ? ` for ${a.item}` : ''}`;
+  };
+  assert.deepEqual([step(view()), step(list), step(list), step(view({ ...list, tags: ['上海'] }))],
+    ['open', 'read_options', 'click_option 上海 for 上海', 'click_option no-matching-candidate for 杭州']);
+  history.pop();
+  step(list, { op: 'click_option', id: 'o2', text: '浙江杭州', origin: 'model' });
+  assert.equal(step(view({ ...list, tags: ['上海', '浙江杭州'] })), 'click_option no-matching-candidate for 南京',
+    'on to 南京, not 杭州 again');
+});
+
 test('a date panel on another year: the header opens the year list, the list is paged, then the month', () => {
   const task = { kind: 'date_panel', value: '1998-03' };
   const monthView = (year) => view({ panelYear: year, options: [...opts(`${year} 年`), ...opts('一月', '二月', '三月').map((o, i) => ({ ...o, id: `m${i}` }))] });

@@ -88,8 +88,9 @@ test('the hybrid asks only when the rules are stuck, and takes a model give-up a
 
   const advice = makeHybridDecide(scripted([reply({ op: 'give_up' })]).step);
   assert.deepEqual(await advice({ obs, task, history: [], rule: stuck }), stuck());
-  const always = makeHybridDecide(scripted([reply({ op: 'blur' })]).step, { mode: 'always' });
+  const always = makeHybridDecide(scripted([reply({ op: 'blur' }), reply({ op: 'give_up' })]).step, { mode: 'always' });
   assert.deepEqual(await always({ obs, task, history: [], rule: sure }), { op: 'blur', origin: 'model' });
+  assert.deepEqual(await always({ obs, task, history: [], rule: sure }), sure(), 'asked first, the model still only advises a give-up');
   const identity = scripted([reply({ op: 'blur' })]);
   assert.deepEqual(await makeHybridDecide(identity.step)({ obs, task: { ...task, key: 'phone' }, history: [], rule: stuck }), stuck());
   assert.equal(identity.requests.length, 0, 'an identity task is never asked about');
