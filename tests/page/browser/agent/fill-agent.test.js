@@ -4,11 +4,11 @@
 // the stand-in, and model steps switched off after three fruitless fields.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { fixturePages, pressFill, model, counts } from './fill-steps.js';
-import { runTasks, NAIVE_TASKS } from './agent-tasks.js';
-import { startStandin, answerAi } from './standin-ai.js';
-import { identityCanaries, leaks } from './canary-profile.js';
-import { CAMPUS_PROFILE } from '../fixtures/campus-profile.js';
+import { fixturePages, pressFill, model, counts } from '../fill-steps.js';
+import { runTasks, NAIVE_TASKS } from '../agent-tasks.js';
+import { startStandin, answerAi } from '../standin-ai.js';
+import { identityCanaries, leaks } from '../canary-profile.js';
+import { CAMPUS_PROFILE } from '../../fixtures/campus-profile.js';
 
 const OVERFLOW = '档案还有 1 个未填（页面最多 2 个）：南京';
 const AI_OFF = 'AI 未启用，按规则填写。';
