@@ -64,9 +64,18 @@ function setValue(input, text) {
 const submitLike = (el) => (el instanceof HTMLInputElement && el.type === 'submit')
   || (Boolean(el.closest('button, [role="button"]')) && readsLikeSubmit(textOf(el.closest('button, [role="button"]'))));
 
+// An icon drawn in SVG is clicked through the element that holds it.
+const htmlOf = (el) => {
+  let e = el;
+  while (e && !(e instanceof HTMLElement)) e = e.parentElement;
+  return e;
+};
+
 async function click(el, env) {
-  if (submitLike(el)) return fail('blocked-submit-like');
-  await (env?.click ?? defaultClick)(el);
+  const target = htmlOf(el);
+  if (!target) return fail('option-not-found');
+  if (submitLike(target)) return fail('blocked-submit-like');
+  await (env?.click ?? defaultClick)(target);
   return ok();
 }
 

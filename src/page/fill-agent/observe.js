@@ -142,9 +142,21 @@ function chosenItem(el, root) {
   return Boolean(el.querySelector(CHOSEN_SEL));
 }
 
-function anchorOf(el) {
+// How many of the leaves each of their ancestors holds.
+function leafCounts(leaves) {
+  const counts = new Map();
+  for (const el of leaves) {
+    for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) counts.set(a, (counts.get(a) ?? 0) + 1);
+  }
+  return counts;
+}
+
+// The pop-up a leaf belongs to. A positioned element holding this leaf alone is no pop-up: some
+// libraries lift every option on a z-index of its own.
+function anchorOf(el, counts) {
   for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
     if (a.parentElement === document.body) return a;
+    if (counts.get(a) < 2) continue;
     const s = getComputedStyle(a);
     if (s.position === 'fixed' || s.position === 'absolute' || Number(s.zIndex) > 0) return a;
   }
@@ -185,8 +197,9 @@ function newLeafOptions(root, input, before, added) {
   const leaves = innermost(found);
   if (!leaves.length) return [];
   const groups = new Map();
+  const counts = leafCounts(leaves);
   for (const el of leaves) {
-    const a = anchorOf(el);
+    const a = anchorOf(el, counts);
     if (!groups.has(a)) groups.set(a, []);
     groups.get(a).push(el);
   }

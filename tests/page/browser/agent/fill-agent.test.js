@@ -45,10 +45,15 @@ describe('the agent in whole fills with AI off, from a real press', () => {
   });
 });
 
-// A month panel far from the wanted year: its header opens the year list, which is paged.
-const FAR_PANELS = [
-  ['agent-element-plus', (m) => m.graduation],
-  ['agent-antd', (m) => m.graduation?.slice(0, 7)],
+// A month panel far from the wanted year (its header opens the year list, which is paged), and on
+// Arco lists whose options each sit on a z-index of their own.
+const panel = { kind: 'date_panel', key: 'birth', label: '毕业时间', value: '2001-08' };
+const LIBRARIES = [
+  ['agent-element-plus', [panel], (m) => [m.graduation], ['2001-08']],
+  ['agent-antd', [panel], (m) => [m.graduation?.slice(0, 7)], ['2001-08']],
+  ['arco', [panel, { kind: 'select', key: 'english_level', label: '英语等级', value: '大学英语六级' },
+    { kind: 'date_part', key: 'birth', label: '出生年月', part: 'y', value: '2001', root: '.arco-select' }],
+  (m) => [m.graduation, m.english_level, m.birthYear], ['2001-08', '大学英语六级', 2001]],
 ];
 
 describe('each task kind on its real control', () => {
@@ -68,13 +73,15 @@ describe('each task kind on its real control', () => {
     assert.deepEqual(await counts(opened.page), { submitClicks: 0, submits: 0 });
   });
 
-  for (const [name, read] of FAR_PANELS) {
-    it(`${name}: a month panel twenty-five years back, by the rules alone`, async () => {
+  for (const [name, tasks, read, want] of LIBRARIES) {
+    it(`${name}: a month panel twenty-five years back${tasks.length > 1 ? ' and the lists beside it' : ''}, by the rules alone`, async () => {
       const opened = await pages.open(`/${name}/`);
-      const [r] = await runTasks(opened, [{ kind: 'date_panel', key: 'birth', label: '毕业时间', value: '2001-08' }]);
-      assert.equal(r.ok, true, JSON.stringify(r));
-      assert.ok(r.steps <= 16, `${r.steps} steps`);
-      assert.equal(read(await model(opened.page)), '2001-08');
+      const results = await runTasks(opened, tasks);
+      for (const r of results) {
+        assert.equal(r.ok, true, JSON.stringify(r));
+        assert.ok(r.steps <= 16, `${r.steps} steps`);
+      }
+      assert.deepEqual(read(await model(opened.page)), want);
     });
   }
 
