@@ -187,6 +187,27 @@ export function nativeSelectFill(sel, task) {
     : { ok: false, low: false, reason: 'readback-mismatch', text: hit.text };
 }
 
+/** A native list box of several values: each item's option chosen (equal, else naming it: low). */
+export function nativeMultiFill(sel, items) {
+  const opts = [...sel.options].filter((o) => !o.disabled && o.value !== '');
+  let low = false;
+  const chosen = [];
+  for (const item of items) {
+    let hit = opts.find((o) => norm(o.text) === norm(item));
+    if (!hit) {
+      hit = opts.find((o) => optionMatches('text', item, o.text.trim()));
+      low = low || Boolean(hit);
+    }
+    if (!hit) return { ok: false, low: false, reason: 'no-matching-option', picked: 0 };
+    chosen.push(hit);
+  }
+  for (const o of opts) o.selected = chosen.includes(o);
+  sel.dispatchEvent(new Event('input', { bubbles: true }));
+  sel.dispatchEvent(new Event('change', { bubbles: true }));
+  const ok = chosen.every((o) => o.selected);
+  return { ok, low: ok && low, reason: ok ? '' : 'readback-mismatch', picked: ok ? chosen.length : 0 };
+}
+
 function optionElement(action, root, ctx) {
   const known = ctx?.candMap?.get(action.id);
   if (known && known.el.isConnected && textOf(known.el) === action.text) return known.el;

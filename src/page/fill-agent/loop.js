@@ -2,7 +2,7 @@
 // steps and retries run out. A failing field is left empty and unfocused; nothing is ever pressed
 // to close it (no Escape, no click), so nothing is saved or submitted by it.
 import {
-  sleep, vis, inputOfRoot, setNativeValue,
+  sleep, vis, inputOfRoot, setNativeValue, clsOf,
 } from './dom.js';
 import { valueText, norm } from './text.js';
 import {
@@ -14,7 +14,7 @@ import { guardAction } from './guard.js';
 import { makeRuleDecide } from './rules.js';
 import { snapshotVisible, watchAdded, observe } from './observe.js';
 import {
-  execAction, nativeSelectFill, finished, leave, afterPick,
+  execAction, nativeSelectFill, nativeMultiFill, finished, leave, afterPick,
 } from './exec.js';
 
 export const MAX_STEPS = 24;
@@ -49,10 +49,26 @@ export function limitOf(task) {
   return m && Number(m[1]) > 0 ? Number(m[1]) : null;
 }
 
-// A visible native list box that takes one value: the root itself or inside it.
-function singleListBox(root) {
+// A visible native list box: the root itself or inside it.
+function nativeListBox(root) {
   const sel = root instanceof HTMLSelectElement ? root : root.querySelector('select');
-  return sel && !sel.multiple && vis(sel) ? sel : null;
+  return sel && vis(sel) ? sel : null;
+}
+
+export const SINGLE_CHOICE = 'single-choice';
+const MULTIPLE_RE = /multiple|tag/i;
+
+// Whether a control takes several values: it says so in its classes or its ARIA, or the list it
+// opened does (some libraries mark only their pop-up).
+function takesSeveral(root, ctx) {
+  const own = [root, ...root.querySelectorAll('*')];
+  if (own.some((el) => MULTIPLE_RE.test(clsOf(el)) || el.getAttribute('aria-multiselectable') === 'true')) return true;
+  for (const { el } of ctx.candMap?.values() ?? []) {
+    for (let a = el; a && a !== document.body; a = a.parentElement) {
+      if (/multiple/i.test(clsOf(a)) || a.getAttribute('aria-multiselectable') === 'true') return true;
+    }
+  }
+  return false;
 }
 
 function scrollable(el) {
@@ -115,10 +131,8 @@ export async function runField(taskIn, opts = {}) {
 
   let overflow = [];
   let max = null;
-  const listBox = singleListBox(root);
   if (isMulti(task)) {
-    // A list box that takes one value takes the first item; the rest are the overflow.
-    const limit = task.kind === 'multi_select' && listBox ? 1 : limitOf(task);
+    const limit = limitOf(task);
     const items = itemsOf(task);
     if (limit) max = limit;
     if (limit && items.length > limit) {
@@ -128,9 +142,16 @@ export async function runField(taskIn, opts = {}) {
   }
   const extra = () => ({ ...(max !== null || overflow.length ? { max } : {}), ...(overflow.length ? { overflow } : {}) });
 
-  if (listBox && (NATIVE_KINDS.includes(task.kind) || (task.kind === 'multi_select' && max === 1))) {
-    const kind = task.kind === 'multi_select' ? 'select' : task.kind;
-    const r = nativeSelectFill(listBox, { ...task, kind, value: valueText(task.value) });
+  const listBox = nativeListBox(root);
+  if (listBox && task.kind === 'multi_select') {
+    // Which item of the profile's list a list box of one value is for is not known.
+    const r = listBox.multiple ? nativeMultiFill(listBox, itemsOf(task)) : { ok: false, low: false, reason: SINGLE_CHOICE, picked: 0 };
+    return {
+      ...base, ...r, steps: 1, method: 'native-select', ...extra(),
+    };
+  }
+  if (listBox && !listBox.multiple && NATIVE_KINDS.includes(task.kind)) {
+    const r = nativeSelectFill(listBox, { ...task, value: valueText(task.value) });
     return {
       ...base, ok: r.ok, low: r.low, reason: r.reason, steps: 1, picked: r.ok ? 1 : 0, method: 'native-select', ...extra(),
     };
@@ -233,6 +254,14 @@ export async function runField(taskIn, opts = {}) {
       break;
     }
 
+    // A drop-down of one value would take each item in turn, the last one staying.
+    if (action.op === 'click_option' && task.kind === 'multi_select' && !progress.items.length && !obs.tags.length
+        && !takesSeveral(root, ctx)) {
+      lastReason = SINGLE_CHOICE;
+      record(obs, action, { action, ok: false, reason: lastReason });
+      ended = true;
+      break;
+    }
     if (PRODUCERS.includes(action.op)) {
       // A list already open stays what appeared: filtering it reuses its elements.
       if (!ctx.before || !obs.options.length) {

@@ -28,7 +28,8 @@ export function agentRoot(input) {
   let host = null;
   const chain = [];
   for (const a of ancestors(input, 10)) {
-    if (isItemBoundClass(clsOf(a))) break;
+    // "ant-select-in-form-item" names the select, not a form item.
+    if (isItemBoundClass(clsOf(a)) && !HOST_RE.test(clsOf(a))) break;
     chain.push(a);
     if (HOST_RE.test(clsOf(a))) host = a;
   }

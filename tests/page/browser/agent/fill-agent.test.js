@@ -85,6 +85,19 @@ describe('each task kind on its real control', () => {
     });
   }
 
+  it('a drop-down of one value takes none of several items: which one belongs there is not known', async () => {
+    const cases = [
+      ['/agent-element-plus/', { kind: 'multi_select', key: 'expected_salary', label: '期望月薪', value: ['15-20K', '20-30K'] }],
+      ['/agent-naive/', { kind: 'multi_select', key: 'expected_salary', label: '期望月薪', value: ['15-20K', '20-30K'], root: 'select.salary' }],
+    ];
+    for (const [path, task] of cases) {
+      const opened = await pages.open(path);
+      const [r] = await runTasks(opened, [task]);
+      assert.deepEqual([r.ok, r.reason], [false, 'single-choice'], path);
+      assert.equal((await model(opened.page)).salary, '', path);
+    }
+  });
+
   it('a field that cannot be filled is left empty and unfocused, without Escape; a missing control fails at once', async () => {
     const opened = await pages.open('/agent-antd/');
     await opened.page.evaluate(() => {
