@@ -31,6 +31,9 @@ export function allowedTypeTexts(task) {
 const YEAR_ALONE_RE = /^\s*(?:19|20)\d{2}\s*年?\s*$/;
 export const isYearAlone = (text) => YEAR_ALONE_RE.test(String(text ?? ''));
 
+// A panel of days, not of months: its day "8" is no August.
+export const isDayGrid = (obs) => (obs?.options ?? []).filter((o) => /^\s*\d{1,2}\s*$/.test(o.text) && Number(o.text) <= 31).length > 12;
+
 const approved = (low = false, extra = {}) => ({ ok: true, low, ...extra });
 const refused = (reason) => ({ ok: false, reason });
 
@@ -68,6 +71,7 @@ export function approveOptionClick(task, action, obs) {
       if (action?.part === 'y' || isYearAlone(text)) {
         return dateNum('y', text) === date.y ? approved(false, { part: 'y' }) : refused('date-mismatch');
       }
+      if (isDayGrid(obs)) return refused('day-grid');
       return approveDatePart('m', date.m, text);
     }
     default: {

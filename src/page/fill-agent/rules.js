@@ -4,7 +4,7 @@
 import { planField, itemsOf, isMulti } from './task.js';
 import { pickBucket } from './quantity.js';
 import { optionMatches, dateParts, dateNum } from './values.js';
-import { isYearAlone } from './guard.js';
+import { isYearAlone, isDayGrid } from './guard.js';
 import { valueText } from './text.js';
 
 const FLIP_LIMIT = 15;
@@ -71,6 +71,8 @@ export function makeRuleDecide() {
       const opt = pick.choice === null ? null : options.find((o) => o.text === pick.choice);
       return opt ? clickOn(opt) : nothing(pick.reason);
     }
+    // The agent's panel is a month grid; a day panel is the rules' own date pick.
+    if (task.kind === 'date_panel' && isDayGrid(obs)) return giveUp('day-grid');
     if (step.part) {
       const opt = options.find((o) => optionMatches(step.part, step.want, o.text));
       return opt ? clickOn(opt, { part: step.part }) : nothing('no-matching-candidate', { part: step.part });

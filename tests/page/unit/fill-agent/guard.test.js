@@ -37,6 +37,7 @@ test('click approval by task kind', () => {
     [{ kind: 'date_panel', value: '1998-03' }, '2024 年', opts('2024 年'), 'date-mismatch'],
     [{ kind: 'date_panel', value: '1998-03' }, '三月', opts('三月'), 'ok low'],
     [{ kind: 'date_panel', value: '1998-03' }, '四月', opts('四月'), 'date-mismatch'],
+    [{ kind: 'date_panel', value: '1998-08-16' }, '8', opts(...Array.from({ length: 31 }, (_, i) => String(i + 1))), 'day-grid'],
     [{ kind: 'suggest', value: '浙江大学' }, '浙江大学（Zhejiang University）', opts('浙江大学（Zhejiang University）'), 'ok low'],
     [{ kind: 'suggest', value: '浙江大学' }, '浙江大学城市学院', opts('浙江大学城市学院'), 'suggest-mismatch'],
     [{ kind: 'suggest', value: 'Peking University' }, 'Peking Union Medical College', opts('Peking Union Medical College'), 'suggest-mismatch'],

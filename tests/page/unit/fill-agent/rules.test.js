@@ -113,6 +113,9 @@ test('a date panel on another year: the header opens the year list, the list is 
   // A failed pager opens the year list through the header even when near.
   assert.deepEqual(walk(near, [view(), monthView(2024), monthView(2024), monthView(2024)], { 2: 'pager-not-found' }),
     ['open', 'read_panel', 'click_pager prev', 'click_option 2024 年']);
+  // A panel of days is not the agent's: its "8" is no August.
+  const days = view({ panelYear: 1998, options: opts(...Array.from({ length: 31 }, (_, i) => String(i + 1))) });
+  assert.deepEqual(walk({ kind: 'date_panel', value: '1998-08-16' }, [view(), days, days]), ['open', 'read_panel', 'give_up day-grid']);
   // Without a header, more than 15 flips give up.
   const bare = view({ panelYear: 2024, options: opts('一月') });
   const flips = walk(task, [view(), ...Array(19).fill(bare)]);
