@@ -10,13 +10,13 @@ export const isOwn = (el) => Boolean(el?.closest?.(OWN_SEL));
 // SVG elements keep their class in an object; the attribute is the text for both.
 export const clsOf = (el) => (el && el.nodeType === 1 && el.getAttribute('class')) || '';
 
-/** At least 1 × 1 pixel, neither hidden nor undisplayed. */
+/** At least 1 × 1 pixel, neither hidden, undisplayed nor transparent: an option nobody sees is never clicked. */
 export function vis(el) {
   if (!el?.getBoundingClientRect) return false;
   const r = el.getBoundingClientRect();
   if (r.width < 1 || r.height < 1) return false;
   const s = getComputedStyle(el);
-  return s.visibility !== 'hidden' && s.display !== 'none';
+  return s.visibility !== 'hidden' && s.display !== 'none' && s.opacity !== '0';
 }
 
 /** The rendered text, white space collapsed. */

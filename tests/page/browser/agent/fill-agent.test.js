@@ -34,6 +34,32 @@ describe('the agent in whole fills with AI off, from a real press', () => {
     });
   }
 
+  // A hard control a person cannot see is no task for the agent, whether unseen at the scan or
+  // covered once the fill has begun (on the first value typed into the name above it).
+  const UNSEEN_CASES = [
+    ['transparent from the start', () => { document.querySelector('.el-select').style.opacity = '0'; }],
+    ['covered when its turn comes', () => {
+      const cover = () => {
+        const r = document.querySelector('.el-select').getBoundingClientRect();
+        const d = document.createElement('div');
+        d.style.cssText = `position:absolute;left:${r.left + scrollX - 4}px;top:${r.top + scrollY - 4}px;width:${r.width + 8}px;height:${r.height + 8}px;background:#fff;z-index:9999`;
+        document.body.append(d);
+      };
+      document.querySelector('input').addEventListener('input', cover, { once: true });
+    }],
+  ];
+  for (const [how, hide] of UNSEEN_CASES) {
+    it(`a city multi-select ${how} is left empty and said to be unseen`, async () => {
+      const { page, world, hooks } = await pages.open('/agent-element-plus/');
+      await page.evaluate(hide);
+      const { review } = await pressFill(page, world, hooks, CAMPUS_PROFILE);
+      const m = await model(page);
+      assert.deepEqual([m.cities, m.salary], [[], '15-20K'], JSON.stringify(m));
+      const cities = row(review, '求职意向 · 期望城市');
+      assert.deepEqual([cities.state, cities.reason], ['未填', '页面上看不到，未填'], JSON.stringify(cities));
+    });
+  }
+
   it('cities listed with their provinces: the rules alone take no same-meaning option, and say what is left', async () => {
     const { page, world, hooks } = await pages.open('/agent-element-plus/?prov=1');
     const { review } = await pressFill(page, world, hooks, CAMPUS_PROFILE);
