@@ -11,6 +11,7 @@ import {
 import { optionMatches } from './values.js';
 import { isIdentityTask } from './identity.js';
 import { guardAction } from './guard.js';
+import { animationsSettled } from '../shared/settle.js';
 import { makeRuleDecide } from './rules.js';
 import { snapshotVisible, watchAdded, observe } from './observe.js';
 import {
@@ -157,6 +158,8 @@ export async function runField(taskIn, opts = {}) {
     };
   }
 
+  // A pop-up the field before left closing still shows its options: they are not this control's.
+  await animationsSettled();
   const ctx = { before: null, added: [], candMap: new Map(), watch: null };
   const stopWatch = () => {
     if (!ctx.watch) return;
