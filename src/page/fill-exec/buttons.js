@@ -109,8 +109,6 @@ export function pageStructure(fields, order, ctx) {
   const entries = {};
   // Annotated, the inputs of one date range or split date count as one entry.
   for (const f of c.annotateFields(fields)) {
-    // A highest-degree block is no entry of the list.
-    if (f.highest) continue;
     const scope = c.classifyField(f).scope;
     if (c.SECTIONS[scope]) entries[scope] = Math.max(entries[scope] || 0, f.entryIndex + 1);
   }
