@@ -1,6 +1,6 @@
 // Annotations that need the whole form: date inputs grouped per entry, and names
 // that a code drop-down sets.
-import { DATEISH_WORDS, RANGE_LISTS, RANGE_ROLES, SINGLE_DATE_ROLES, ROLE_FORMATS } from './schema.js';
+import { DATEISH_WORDS, RANGE_LISTS, RANGE_ROLES, SINGLE_DATE_ROLES, ROLE_FORMATS, SELF_KEYS } from './schema.js';
 import { norm, containsAny, sectionListOf } from './labels.js';
 
 const DATE_PART_OPTION_RE = /^(?:(?:19|20)\d{2}年?|\d{1,2}月?)$/;
@@ -39,7 +39,9 @@ function countBy(items, keyOf) {
 // Date groups of one section: { index in fields -> { idx, role } }.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
-  const patterns = RANGE_LISTS.includes(list) ? RANGE_ROLES : SINGLE_DATE_ROLES;
+  // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
+  const lone = members.some((m) => m.field.highest);
+  const patterns = RANGE_LISTS.includes(list) && !lone ? RANGE_ROLES : SINGLE_DATE_ROLES;
   const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
   const labelCounts = countBy(members, (m) => m.label);
   const groups = new Map();
@@ -73,6 +75,15 @@ function linkedNames(members, out) {
   }
 }
 
+const LEVEL_LABELS = SELF_KEYS.english_level.map(norm);
+
+// Fields that come right after the English level in their section: a bare "成绩" there is its score.
+function afterLevel(sections, out) {
+  for (const members of sections.values()) {
+    for (let i = 1; i < members.length; i++) if (LEVEL_LABELS.includes(members[i - 1].label)) out.add(members[i].at);
+  }
+}
+
 export function annotateFields(fields) {
   if (!Array.isArray(fields)) return [];
   const sections = new Map();
@@ -89,9 +100,11 @@ export function annotateFields(fields) {
     if (sec) dateGroups(sec, members, groups);
     linkedNames(members, linked);
   }
+  const besideLevel = new Set();
+  afterLevel(sections, besideLevel);
   return fields.map((field, at) => {
     const g = groups.get(at);
-    if (!g && !linked.has(at)) return field;
+    if (!g && !linked.has(at) && !besideLevel.has(at)) return field;
     const out = { ...field };
     if (g) {
       out.dateGroup = g;
@@ -99,6 +112,7 @@ export function annotateFields(fields) {
       out.dateFmt = ROLE_FORMATS[g.role];
     }
     if (linked.has(at)) out.linkedName = true;
+    if (besideLevel.has(at)) out.afterLevel = true;
     return out;
   });
 }

@@ -10,6 +10,7 @@ import * as values from './values.js';
 import * as segments from './segments.js';
 import * as rules from './rules.js';
 import * as plan from './plan.js';
+import * as highest from './highest.js';
 import * as validate from './validate.js';
 import * as review from './review.js';
 
@@ -18,5 +19,5 @@ const root = typeof window !== 'undefined' ? window : globalThis;
 // Assigned afresh on every evaluation, so a re-injected bundle never keeps a stale core.
 root.__zindleCore = {
   ...schema, ...labels, ...profile, ...custom, ...classify, ...annotate,
-  ...dates, ...values, ...segments, ...rules, ...plan, ...validate, ...review,
+  ...dates, ...values, ...segments, ...rules, ...plan, ...highest, ...validate, ...review,
 };

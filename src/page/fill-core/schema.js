@@ -15,7 +15,7 @@ export const SELF_KEYS = {
   hukou: ['户籍', '户口所在地', '户口'],
   nationality: ['国籍', 'nationality'],
   city: ['现居城市', '现居住城市', '现居住地', '居住城市', '当前城市', 'current city'],
-  address: ['通讯地址', '联系地址', '详细地址', '家庭住址', 'address'],
+  address: ['通讯地址', '联系地址', '详细地址', '家庭住址', '居住地址', '住址', '地址', 'address'],
   postcode: ['邮编', '邮政编码', 'zip'],
   phone: ['手机号码', '手机号', '手机', '联系电话', 'mobile', 'phone'],
   email: ['电子邮箱', '邮箱', 'email', 'e-mail'],
@@ -34,7 +34,9 @@ export const SELF_KEYS = {
   specialty: ['特长', '擅长'],
   evaluation: ['自我评价', '个人评价', 'self evaluation'],
   skills: ['专业技能', '职业技能', '技能', 'skills'],
-  english_level: ['英语等级', '英语水平', '英语等级证书'],
+  english_level: ['英语等级', '英语水平', '英语等级证书', '外语水平', '外语等级', '英语级别'],
+  english_score: ['英语成绩', '英语分数', '外语成绩', '外语分数', '四级成绩', '四级分数', '六级成绩', '六级分数',
+    '雅思成绩', '托福成绩', 'english score'],
 };
 
 // The profile's lists: section-title words (case-insensitive, first list wins)

@@ -2,7 +2,7 @@
 import { EXPAND_TEXTS, isAddText, namesAddAction, isEmptyStateText } from './patterns.js';
 import { clsOf, collapse, vis, isOwn, holdsField, lastAtOrBefore, precedes, core } from './dom.js';
 import { widFor } from './handles.js';
-import { headingOf } from './headings.js';
+import { headingOf, headingEntryOf } from './headings.js';
 
 const MAX_BUTTONS = 80;
 const BUTTON_SEL = 'button, a, span, div, i';
@@ -76,15 +76,31 @@ const CARD_SEL = 'li, [class*="card"], [class*="Card"]';
  * lists do whose entries are edited in a dialog; null when the button has no heading before it.
  */
 export function cardsBefore(btn, headings) {
-  const heading = lastAtOrBefore(headings, btn, (h) => h.el)?.el;
+  const h = headingEntryOf(btn, headings);
+  const heading = h?.el;
   if (!heading) return null;
+  // A pane's title heads the pane's contents: its cards lie inside it.
+  const inPane = Boolean(h.pane);
   let scope = heading.parentElement;
   while (scope && !scope.contains(btn)) scope = scope.parentElement;
   if (!scope) return null;
-  const cards = [...scope.querySelectorAll(CARD_SEL)].filter((c) => precedes(heading, c) && !heading.contains(c)
+  const cards = [...scope.querySelectorAll(CARD_SEL)].filter((c) => precedes(heading, c) && (inPane || !heading.contains(c))
     && precedes(c, btn) && !c.contains(btn) && !holdsField(c) && !isOwn(c) && vis(c)
     && !isEmptyStateText(collapse(c.textContent)));
   return cards.filter((c) => !cards.some((o) => o !== c && o.contains(c))).length;
+}
+
+const iconAddLike = (el) => namesAddAction(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+
+/** The sections that hold a visible add button, text or icon. */
+export function addSections(headings) {
+  const secs = new Set();
+  for (const el of document.body.querySelectorAll(BUTTON_SEL)) {
+    const text = buttonText(el);
+    if (EXPAND_TEXTS.includes(text) || !(text ? isAddText(text) : iconAddLike(el))) continue;
+    if (!isOwn(el) && vis(el)) secs.add(headingOf(el, headings));
+  }
+  return secs;
 }
 
 /** entries, addButtons and buttons of the page, given the scanned fields in document order. */
@@ -107,7 +123,7 @@ export function pageStructure(fields, order, ctx) {
     const text = buttonText(el);
     const expand = EXPAND_TEXTS.includes(text);
     const textAdd = !expand && isAddText(text);
-    const iconAdd = !text && namesAddAction(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+    const iconAdd = !text && iconAddLike(el);
     if (!expand && !textAdd && !iconAdd) continue;
     if (isOwn(el) || !vis(el)) continue;
     if (listed.some((o) => o.contains(el) || el.contains(o))) continue;

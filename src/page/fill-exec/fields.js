@@ -72,8 +72,9 @@ function itemLabel(el) {
   return '';
 }
 
+// A caption inside the control (a radio group's "男") is one of its options, not its label.
 function labelLike(node, el) {
-  if (!node || node.contains(el) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
+  if (!node || node.contains(el) || el.contains(node) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
   const t = ownText(node);
   return t.length >= 1 && t.length <= 24 && !uninformativeText(t) ? t : '';
 }
@@ -98,10 +99,17 @@ function nearbyLabel(el) {
   return '';
 }
 
+// A component's own name ("checkbox-group") in aria-label says nothing about the field.
+const COMPONENT_NAME_RE = /^[a-z]+(?:[-_][a-z]+)+$/;
+const ariaLabel = (el) => {
+  const t = el.getAttribute('aria-label') || '';
+  return COMPONENT_NAME_RE.test(t.trim()) ? '' : t;
+};
+
 /** The label of a control, raw (with any required mark) and cleaned. */
 export function labelParts(el) {
   const isBox = el.type === 'checkbox' || el.type === 'radio';
-  const raw = labelForId(el) || el.getAttribute('aria-label') || labelledBy(el)
+  const raw = labelForId(el) || ariaLabel(el) || labelledBy(el)
     || (isBox ? boxLabel(el) : wrappingLabel(el) || itemLabel(el) || nearbyLabel(el));
   if (raw || isBox) return { raw, label: cleanLabel(raw) };
   const placeholder = el.getAttribute('placeholder') || '';

@@ -2,7 +2,8 @@
 import {
   ITEM_LABEL_RE, isHeadingClass, headingTextOk, isStructuralHeadingText, cleanHeading,
 } from './patterns.js';
-import { FIELD_SEL, clsOf, collapse, isOwn, holdsField, lastAtOrBefore } from './dom.js';
+import { FIELD_SEL, clsOf, collapse, isOwn, holdsField, indexAtOrBefore } from './dom.js';
+import { paneTitles, mergeInOrder } from './panes.js';
 
 const CANDIDATE_SEL = 'h1, h2, h3, h4, [class*="title"], [class*="Title"], [class*="header"], div, span, p';
 
@@ -29,7 +30,10 @@ function qualifies(el) {
   return headingTextOk(shown) ? shown : null;
 }
 
-/** Every qualifying heading of the page in document order, as { el, text }. */
+/**
+ * Every qualifying heading of the page in document order, as { el, text }, with the titles of
+ * tab panes and panels (`pane` true: they head only what lies inside them).
+ */
 export function collectHeadings(root = document.body) {
   const out = [];
   if (!root) return out;
@@ -37,13 +41,21 @@ export function collectHeadings(root = document.body) {
     const text = qualifies(el);
     if (text) out.push({ el, text });
   }
-  return out;
+  const panes = paneTitles(root).map((p) => ({ ...p, pane: true }));
+  return panes.length ? mergeInOrder(out, panes) : out;
 }
 
-/** The section of an element: its marked dialog's section, else the heading before it. */
+/** The heading an element lies under: the last before it, where a pane's title heads only its pane. */
+export function headingEntryOf(el, headings) {
+  let at = indexAtOrBefore(headings, el, (x) => x.el);
+  while (at >= 0 && headings[at].pane && !headings[at].el.contains(el)) at--;
+  return at >= 0 ? headings[at] : null;
+}
+
+/** The section of an element: its marked dialog's section, else the heading it lies under. */
 export function headingOf(el, headings = collectHeadings()) {
   const marked = el.closest?.('[data-zindle-sec]');
   if (marked) return marked.getAttribute('data-zindle-sec');
-  const h = lastAtOrBefore(headings, el, (x) => x.el);
+  const h = headingEntryOf(el, headings);
   return h ? cleanHeading(h.text) : '';
 }

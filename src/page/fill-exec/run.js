@@ -217,7 +217,9 @@ async function runPopupSelect(action, el, profile, done) {
     if (!opt) return giveUp('option-not-found');
     const optText = ownText(opt);
     if (optText !== part) {
-      const check = c.validateAction({ ...action, value: optText, transform: undefined, field: undefined }, profile);
+      // A date's parts are checked against the whole date; one item of a list against that item.
+      const itemOnly = String(action.transform ?? '').startsWith('item:') ? action.transform : undefined;
+      const check = c.validateAction({ ...action, value: optText, transform: itemOnly, field: undefined }, profile);
       if (!check.ok) return giveUp(`option-${check.reason}`);
     }
     const lastPart = i === parts.length - 1;

@@ -9,7 +9,7 @@ import { collectHeadings, headingOf } from './headings.js';
 import {
   labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
 } from './fields.js';
-import { pageStructure } from './buttons.js';
+import { pageStructure, addSections } from './buttons.js';
 import { markUnseen } from './seen.js';
 
 const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
@@ -82,9 +82,24 @@ function radioGroupKey(el) {
   return el.closest(RADIO_GROUP_SEL) || el.parentElement;
 }
 
-function radioField(radios, ctx) {
+// The element around every box of a radio or check box group and nothing else to fill: a
+// caption wrapping one box ("<label><input>男</label>") is an option, not the group, and has
+// not its label.
+export function groupHolder(radios) {
   const first = radios[0];
-  const container = first.closest(RADIO_GROUP_SEL) || first.parentElement;
+  const marked = first.closest(RADIO_GROUP_SEL);
+  if (marked) return marked;
+  let holder = first.parentElement;
+  while (holder && holder !== document.body && (holder.tagName === 'LABEL' || !radios.every((r) => holder.contains(r)))) {
+    holder = holder.parentElement;
+  }
+  const alone = holder && holder !== document.body
+    && [...holder.querySelectorAll(FIELD_SEL)].every((x) => radios.includes(x) || !isCandidate(x));
+  return alone ? holder : first.parentElement;
+}
+
+function radioField(radios, ctx) {
+  const container = groupHolder(radios);
   const { raw, label } = labelParts(container);
   const caption = (r) => ownText(r.closest('label') || r.parentElement);
   return {
@@ -112,7 +127,7 @@ export function renumberEntries(fields) {
   const c = core();
   const byList = new Map();
   for (const f of fields) {
-    if (f.regionEntry !== undefined) continue;
+    if (f.regionEntry !== undefined || f.highest) continue;
     const list = c.sectionListOf(f.section);
     if (!list) continue;
     if (!byList.has(list)) byList.set(list, new Map());
@@ -189,6 +204,8 @@ function scanPage() {
     radioFields.push(field);
   }
   fields.push(...radioFields);
+  const highest = core().highestSections(fields, addSections(ctx.headings));
+  for (const f of fields) if (highest.has(f.section)) f.highest = true;
   renumberEntries(fields);
   const order = placed.filter((p) => p.field);
   markUnseen(order);

@@ -116,3 +116,10 @@ test('internal fields take no part in the layout', () => {
   const out = annotateFields(form);
   assert.deepEqual(out.map((f) => f.dateGroup?.role ?? null), [null, 'start', null, 'end']);
 });
+
+test('a bare score label right after the English level is that level\'s score, elsewhere nothing', () => {
+  const F = (label, section = '教育经历') => ({ id: label, label, placeholder: '', section, kind: 'text' });
+  const fields = [F('外语水平'), F('成绩'), F('学校'), F('成绩'), F('英语等级', '其他'), F('分数', '其他')];
+  const refs = annotateFields(fields).map((f) => classifyField(f).ref);
+  assert.deepEqual(refs, ['english_level', 'english_score', 'education[0].school', null, 'english_level', 'english_score']);
+});
