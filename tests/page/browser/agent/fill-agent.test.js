@@ -16,14 +16,16 @@ const row = (review, name) => review.rows.find((r) => r.name === name);
 
 describe('the agent in whole fills with AI off, from a real press', () => {
   const pages = fixturePages();
+  // The form's lone rank box belongs to the highest degree, so that entry carries the rank here.
+  const rankedMaster = { ...CAMPUS_PROFILE, education: [CAMPUS_PROFILE.education[0], { ...CAMPUS_PROFILE.education[1], rank_pct: '前8%' }] };
   const cases = [
-    ['agent-element-plus', { cities: ['上海', '杭州'], positions: ['后端开发工程师', '算法工程师'], salary: '15-20K', rank: '前10%' }],
-    ['agent-antd', { cities: ['上海', '杭州'], salary: '15-20K', school: '浙江大学' }],
+    ['agent-element-plus', { cities: ['上海', '杭州'], positions: ['后端开发工程师', '算法工程师'], salary: '15-20K', rank: '前10%' }, rankedMaster],
+    ['agent-antd', { cities: ['上海', '杭州'], salary: '15-20K', school: '复旦大学' }, CAMPUS_PROFILE],
   ];
-  for (const [name, want] of cases) {
+  for (const [name, want, profile] of cases) {
     it(`${name}: city tags up to the page's maximum with the rest noted, salary by its bucket`, async () => {
       const { page, world, hooks } = await pages.open(`/${name}/`);
-      const { review } = await pressFill(page, world, hooks, CAMPUS_PROFILE);
+      const { review } = await pressFill(page, world, hooks, profile);
       const m = await model(page);
       for (const [k, v] of Object.entries(want)) assert.deepEqual(m[k], v, `${k}: ${JSON.stringify(m)} ${JSON.stringify(review.rows)}`);
       assert.ok(review.headline.startsWith(AI_OFF), review.headline);
