@@ -152,8 +152,9 @@ export function isSplitDate(el) {
 // One library wraps the cascader's input in two more layers than the three levels looked at.
 function cascaderHost(el) {
   for (const a of ancestors(el, 4)) {
-    if (isItemBoundClass(clsOf(a))) return false;
+    // Checked first: one library marks its control itself as "in-form-item".
     if (/cascader|area-selector/i.test(clsOf(a))) return true;
+    if (isItemBoundClass(clsOf(a))) return false;
   }
   return false;
 }

@@ -12,6 +12,7 @@ import { dateShownOk, looseContains } from './compare.js';
 import { addStep } from './add.js';
 import { dateAdaptivePick, nativeDateFill, visibleBefore } from './date-pick.js';
 import { datePanels } from './date-panel.js';
+import { cascadePick } from './cascade.js';
 
 const OPEN_SETTLE_MS = 400;
 const FILTER_POLL_MS = 150;
@@ -149,6 +150,7 @@ async function runPopupSelect(action, el, profile, done) {
   const parts = value.split('/').map((p) => p.trim()).filter(Boolean);
   const control = () => find(action.fieldId) || el;
   const input = () => inputOf(control());
+  if (!dateLike && (action.kind || action.field?.kind) === 'cascader') return cascadePick(el, action, profile, done);
   if (dateLike && !radio && input().value && dateShownOk(value, ownDisplay(input()))) {
     return done(true, 'js', '', { already: true });
   }

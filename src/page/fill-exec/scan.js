@@ -10,12 +10,25 @@ import {
   labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
 } from './fields.js';
 import { pageStructure } from './buttons.js';
+import { LABEL_CONTROL_SEL, labelControlKind, shownPlaceholder } from './controls.js';
 
 const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
 const BOX_TYPES = ['radio', 'checkbox', 'file'];
 
+// A trigger without an input counts once (its outermost element), and, when only its class
+// names it, only where a label names it too.
+function isLabelControl(el) {
+  const how = labelControlKind(el);
+  if (!how) return false;
+  for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+    if (a.matches(LABEL_CONTROL_SEL) && labelControlKind(a)) return false;
+  }
+  return how === 'aria' || Boolean(labelParts(el).raw);
+}
+
 function isCandidate(el) {
   if (el.disabled || isOwn(el)) return false;
+  if (!el.matches(FIELD_SEL)) return isLabelControl(el) && !isHiddenInput(el);
   if (el.tagName === 'INPUT' && SKIPPED_TYPES.includes((el.type || '').toLowerCase())) return false;
   // Libraries hide the real box and draw their own; the box counts when its caption shows.
   if (el.tagName === 'INPUT' && BOX_TYPES.includes(el.type)) {
@@ -36,7 +49,7 @@ function regionOf(dialog) {
 
 function fieldOf(el, ctx) {
   const { raw, label } = labelParts(el);
-  const placeholder = el.getAttribute('placeholder') || '';
+  const placeholder = el.getAttribute('placeholder') || (el.matches(FIELD_SEL) ? '' : shownPlaceholder(el));
   const kind = kindOf(el);
   const f = {
     id: widFor(el, ctx.taken),
@@ -158,7 +171,7 @@ function scanPage() {
   const fields = [];
   const groups = new Map();
   const seen = new Map();
-  for (const el of document.querySelectorAll(FIELD_SEL)) {
+  for (const el of document.querySelectorAll(`${FIELD_SEL}, ${LABEL_CONTROL_SEL}`)) {
     if (!isCandidate(el)) continue;
     if (el.type === 'radio') {
       const key = radioGroupKey(el);
