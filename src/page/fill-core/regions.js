@@ -10,6 +10,9 @@ const FILLERS = ['市辖区', '市辖县', '县'];
 // Separators a profile may write between the levels.
 const SEPARATORS_RE = /[\s/／>＞、,，·-]+/g;
 
+// Keys whose value names a place level by level.
+export const REGION_KEYS = ['hukou', 'native_place', 'city'];
+
 export const regionText = (s) => String(s ?? '').normalize('NFKC').replace(SEPARATORS_RE, '');
 
 /** A region name without its administrative suffix ("杭州市" → "杭州"); short names stay whole. */

@@ -50,8 +50,9 @@ function optionFromSource(action, ref, mapped) {
   if (value === mapped) return true;
   const m = matchOption(ref, mapped, [value]);
   if (m && m.option === value) return true;
-  // A cascader's path, level by level, that spells the profile's text ("浙江省/杭州市" for "浙江杭州").
-  if (action.kind === 'cascader' && regionPathOf(mapped, value.split('/').map((p) => p.trim()))) return true;
+  // A cascader's path, or a row of drop-downs' choices, level by level, that spells the
+  // profile's text ("浙江省/杭州市" for "浙江杭州").
+  if ((action.kind === 'cascader' || Number.isInteger(action.regionPart)) && regionPathOf(mapped, value.split('/').map((p) => p.trim()))) return true;
   // A year list answering a full date, as the planner chooses it.
   return isDateValue(mapped) && matchDateOption(mapped, [value]) === value;
 }

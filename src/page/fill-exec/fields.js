@@ -80,11 +80,28 @@ function labelLike(node, el) {
 
 const LABELISH_SEL = 'label, [class*="label"], [class*="Label"], [class*="title"]';
 
+// The label that opens a row of controls ("<label>户口所在地</label><select>省<select>市",
+// "<label>毕业时间</label><select>年<select>月"): every control of the row takes it, and `part`
+// counts the controls before this one.
+function rowLabel(el) {
+  let part = 0;
+  let sib = el.previousElementSibling;
+  while (sib && sib.matches(FIELD_SEL) && !['checkbox', 'radio'].includes(sib.type)) {
+    part++;
+    sib = sib.previousElementSibling;
+  }
+  const text = labelLike(sib, el);
+  return text ? { text, part } : null;
+}
+
+/** How many controls of its row come before a control that shares the row's label (0 when none). */
+export const rowPart = (el) => rowLabel(el)?.part ?? 0;
+
 // A label or title near the control, else the previous sibling of the control or of one of
 // its ancestors ("<div>姓名</div><input>", table cells).
 function nearbyLabel(el) {
-  const own = labelLike(el.previousElementSibling, el);
-  if (own) return own;
+  const own = rowLabel(el);
+  if (own) return own.text;
   for (const a of ancestors(el, 7)) {
     // Above the control's own block the first label belongs to another control.
     if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) break;

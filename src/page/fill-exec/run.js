@@ -13,6 +13,7 @@ import { addStep } from './add.js';
 import { dateAdaptivePick, nativeDateFill, visibleBefore } from './date-pick.js';
 import { datePanels } from './date-panel.js';
 import { cascadePick } from './cascade.js';
+import { regionRowChoice } from './region-row.js';
 
 const OPEN_SETTLE_MS = 400;
 const FILTER_POLL_MS = 150;
@@ -99,9 +100,16 @@ async function runFill(action, el, done) {
 
 const selectValueSetter = () => Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
 
-async function runNativeSelect(action, sel, done) {
+async function runNativeSelect(action, sel, profile, done) {
   const c = core();
-  const value = String(action.value ?? '');
+  let value = String(action.value ?? '');
+  if (action.regionPart > 0) {
+    const row = await regionRowChoice(sel, action);
+    if (!row.option) return done(false, 'js', row.reason);
+    const check = c.validateAction({ ...action, value: row.path.join('/'), transform: undefined, field: undefined }, profile);
+    if (!check.ok) return done(false, 'js', `option-${check.reason}`);
+    value = row.option;
+  }
   const opt = [...sel.options].find((o) => o.text.trim() === value || o.value === value);
   if (!opt) return done(false, 'js', 'option-not-found');
   selectValueSetter().call(sel, opt.value);
@@ -284,7 +292,7 @@ async function runInner(action, profile) {
     return nativeDateFill(inp, a, rawProfile || profile);
   }
   if (a.op === 'fill') return runFill(a, el, done);
-  if (a.op === 'select' && inp.tagName === 'SELECT') return runNativeSelect(a, inp, done);
+  if (a.op === 'select' && inp.tagName === 'SELECT') return runNativeSelect(a, inp, profile, done);
   if (a.op === 'select') return runPopupSelect(a, el, profile, done);
   return done(false, 'js', 'unknown-op');
 }

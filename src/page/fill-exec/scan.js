@@ -7,7 +7,7 @@ import {
 import { widFor } from './handles.js';
 import { collectHeadings, headingOf } from './headings.js';
 import {
-  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
+  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache, rowPart,
 } from './fields.js';
 import { pageStructure } from './buttons.js';
 import { LABEL_CONTROL_SEL, labelControlKind, shownPlaceholder } from './controls.js';
@@ -87,6 +87,17 @@ function numberEntry(f, el, seen) {
   const key = `${f.section}\u0001${dialog ? regionOf(dialog) : ''}\u0001${f.label}`;
   f.entryIndex = seen.get(key) || 0;
   seen.set(key, f.entryIndex + 1);
+}
+
+// A later control of a row that one label opens (省/市, 年/月) is a part of the same field:
+// it takes the entry of the row's first control, and the parts are numbered.
+function joinRow(f, part, prev) {
+  if (part < 1 || !prev || prev.label !== f.label || (prev.splitPart ?? 0) !== part - 1) return false;
+  prev.splitPart = prev.splitPart ?? 0;
+  f.splitPart = part;
+  f.entryIndex = prev.entryIndex;
+  if (prev.regionEntry !== undefined) f.regionEntry = prev.regionEntry;
+  return true;
 }
 
 function radioGroupKey(el) {
@@ -185,7 +196,7 @@ function scanPage() {
     const label = labelOf(el);
     if (isSearchText(label) || isSearchText(el.getAttribute('placeholder'))) continue;
     const f = fieldOf(el, ctx);
-    numberEntry(f, el, seen);
+    if (!joinRow(f, rowPart(el), fields[fields.length - 1])) numberEntry(f, el, seen);
     fields.push(f);
     placed.push({ el, field: f });
   }
