@@ -52,7 +52,14 @@ function result(ref, confidence, scope, freeText = false) {
   return { ref, confidence, freeText, scope };
 }
 
+// "预计毕业…" asks when the person will graduate: the highest degree's graduation, in an
+// education section too (an entry's own dates are its start and end).
+const EXPECTED_GRADUATION_RE = /预计毕业/;
+
 function entryRef(field, list, text) {
+  if (list === 'education' && EXPECTED_GRADUATION_RE.test(text) && !field.dateGroup) {
+    return result('graduation', SELF_KEYS.graduation.map(norm).includes(norm(text)) ? 'high' : 'medium', 'self');
+  }
   const keys = SECTIONS[list].keys;
   const best = bestKey(text, keys) || bestKey(withoutFirstOtherPersonWord(text), keys);
   if (!best) return result(null, 'low', list);

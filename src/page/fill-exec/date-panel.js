@@ -211,8 +211,9 @@ export async function panelPick(control, parts) {
   let same = 0;
   for (let clicks = 0; clicks < MAX_PANEL_CLICKS;) {
     const s = look(control, want);
-    // Pickers that commit on the month close themselves.
-    if (!s) return done(yearChosen && (want.m === undefined || monthChosen), yearChosen ? '' : '日期面板关了但年份没选上');
+    // Pickers that commit on the month close themselves; a year picker closes on the year.
+    if (!s && yearChosen && want.m !== undefined && !monthChosen) return { ...done(true), yearOnly: true };
+    if (!s) return done(yearChosen, yearChosen ? '' : '日期面板关了但年份没选上');
     const sig = [s.view, s.heads.year, s.heads.month, ...s.cells.slice(0, 3).map((c) => c.text)].join('|');
     same = sig === lastSig ? same + 1 : 0;
     lastSig = sig;

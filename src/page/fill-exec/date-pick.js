@@ -137,7 +137,8 @@ export async function dateAdaptivePick(control, action, before, raw) {
   const now = freshInput(action.fieldId, input);
   await blurAndSettle(now);
   const shown = now.value || ownDisplay(now);
-  const value = String(action.value ?? '');
+  // A control that took the year alone shows the year alone.
+  const value = r.yearOnly ? String(panelParts[0].n) : String(action.value ?? '');
   const agrees = dateShownOk(value, shown) || (numberCount(value) === 3 && dateShownOk(value.slice(0, 7), shown));
   if (!agrees) {
     const cleared = await clearPick(now);

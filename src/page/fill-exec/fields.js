@@ -166,11 +166,15 @@ export function isSplitDate(el) {
   return true;
 }
 
-// One library wraps the cascader's input in two more layers than the three levels looked at.
-function cascaderHost(el) {
+const CASCADER_RE = /cascader|area-selector/i;
+const DATE_HOST_RE = /date|picker|calendar/i;
+
+// Libraries wrap a cascader's or a date picker's input in more layers than the three levels
+// looked at first: the control around it, below its form item, names it.
+function namedHost(el, re) {
   for (const a of ancestors(el, 4)) {
     // Checked first: one library marks its control itself as "in-form-item".
-    if (/cascader|area-selector/i.test(clsOf(a))) return true;
+    if (re.test(clsOf(a))) return true;
     if (isItemBoundClass(clsOf(a))) return false;
   }
   return false;
@@ -186,11 +190,12 @@ export function kindOf(el) {
   if (['file', 'checkbox', 'radio'].includes(type)) return type;
   if (DATE_INPUT_TYPES.includes(type)) return 'date';
   const c = [el, el.parentElement, el.parentElement?.parentElement].map(clsOf).join(' ');
-  if (/cascader|area-selector/i.test(c) || cascaderHost(el)) return 'cascader';
-  if (/date|picker|calendar/i.test(c)) return 'date';
-  if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox' || el.readOnly
-    || core().isDropdownLike(domDesc(el))) return 'select_popup';
+  if (CASCADER_RE.test(c) || namedHost(el, CASCADER_RE)) return 'cascader';
+  if (DATE_HOST_RE.test(c)) return 'date';
+  if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox') return 'select_popup';
+  if (namedHost(el, DATE_HOST_RE)) return 'date';
+  if (el.readOnly || core().isDropdownLike(domDesc(el))) return 'select_popup';
   return 'text';
 }
 
-export const dateFormatOf = (el) => dateFmtOf((el.type || '').toLowerCase(), el.getAttribute('placeholder'));
+export const dateFormatOf = (el, label) => dateFmtOf((el.type || '').toLowerCase(), el.getAttribute('placeholder'), label);

@@ -66,7 +66,7 @@ function fieldOf(el, ctx) {
   }
   if (kind === 'date') {
     f.typeable = !el.readOnly;
-    f.dateFormat = dateFormatOf(el);
+    f.dateFormat = dateFormatOf(el, label);
   }
   if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(el);
   return f;
