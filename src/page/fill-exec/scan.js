@@ -11,6 +11,7 @@ import {
 } from './fields.js';
 import { pageStructure } from './buttons.js';
 import { LABEL_CONTROL_SEL, labelControlKind, shownPlaceholder } from './controls.js';
+import { markUnseen } from './seen.js';
 
 const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
 const BOX_TYPES = ['radio', 'checkbox', 'file'];
@@ -171,7 +172,10 @@ export function renumberEntries(fields) {
   return fields;
 }
 
-/** Scans the page: { fields, page } with page = { entries, addButtons, buttons }. */
+/**
+ * Scans the page: { fields, page } with page = { entries, addButtons, buttons }. A field a person
+ * cannot see carries `unseen` (why, see unseenReasons).
+ */
 export function scan() {
   return withLabelCache(scanPage);
 }
@@ -211,5 +215,6 @@ function scanPage() {
   fields.push(...radioFields);
   renumberEntries(fields);
   const order = placed.filter((p) => p.field);
+  markUnseen(order);
   return { fields, page: pageStructure(fields, order, ctx) };
 }
