@@ -72,10 +72,13 @@ function itemLabel(el) {
   return '';
 }
 
+// What stands between a range's two inputs is no label.
+const RANGE_SEPARATORS = ['至', '到', '~', '～', '-', '—', 'to'];
+
 function labelLike(node, el) {
   if (!node || node.contains(el) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
   const t = ownText(node);
-  return t.length >= 1 && t.length <= 24 && !uninformativeText(t) ? t : '';
+  return t.length >= 1 && t.length <= 24 && !uninformativeText(t) && !RANGE_SEPARATORS.includes(t.toLowerCase()) ? t : '';
 }
 
 const LABELISH_SEL = 'label, [class*="label"], [class*="Label"], [class*="title"]';
@@ -151,7 +154,24 @@ export function isRequired(el, label) {
 }
 
 const RANGE_CONTROL_SEL = '[class*="range-editor"], [class*="range-picker"], [class*="RangePicker"], [class*="date-range"], [class*="daterange"], .ant-picker-range';
-export const rangeControlOf = (el) => el?.closest?.(RANGE_CONTROL_SEL) || null;
+const TEXT_INPUT_SEL = 'input:not([type="hidden"]):not([type="checkbox"]):not([type="radio"])';
+
+/** The range control around a date input: named so, or a date picker holding exactly two inputs. */
+export function rangeControlOf(el) {
+  const named = el?.closest?.(RANGE_CONTROL_SEL);
+  if (named || !el) return named || null;
+  let pair = null;
+  for (const a of ancestors(el, 8)) {
+    if (isItemBoundClass(clsOf(a))) return null;
+    if (!pair) {
+      const n = a.querySelectorAll(TEXT_INPUT_SEL).length;
+      if (n > 2) return null;
+      if (n === 2) pair = a;
+    }
+    if (pair && DATE_HOST_RE.test(clsOf(a))) return a;
+  }
+  return null;
+}
 
 // One date spread over several inputs of one form item. The two inputs of a range control
 // are one range, not the parts of one date.
@@ -170,9 +190,9 @@ const CASCADER_RE = /cascader|area-selector/i;
 const DATE_HOST_RE = /date|picker|calendar/i;
 
 // Libraries wrap a cascader's or a date picker's input in more layers than the three levels
-// looked at first: the control around it, below its form item, names it.
+// looked at first (a range picker's in six): the control around it, below its form item, names it.
 function namedHost(el, re) {
-  for (const a of ancestors(el, 4)) {
+  for (const a of ancestors(el, 7)) {
     // Checked first: one library marks its control itself as "in-form-item".
     if (re.test(clsOf(a))) return true;
     if (isItemBoundClass(clsOf(a))) return false;

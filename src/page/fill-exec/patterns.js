@@ -2,7 +2,7 @@
 // so they can be checked without a browser.
 
 // A form item's own label part, in the class names of the common component libraries.
-export const ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
+export const ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|form__label|item-label|field-label|field__label/;
 // A form item's boundary: one class name ending in "form-item".
 export const ITEM_BOUND_RE = /(?:form-item|formItem|FormItem)$/;
 // A control's own display layer, never a title.

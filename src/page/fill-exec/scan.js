@@ -7,7 +7,7 @@ import {
 import { widFor } from './handles.js';
 import { collectHeadings, headingOf } from './headings.js';
 import {
-  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache, rowPart,
+  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache, rowPart, rangeControlOf,
 } from './fields.js';
 import { pageStructure } from './buttons.js';
 import { LABEL_CONTROL_SEL, labelControlKind, shownPlaceholder } from './controls.js';
@@ -66,7 +66,8 @@ function fieldOf(el, ctx) {
     f.options = [...el.options].map((o) => o.text.trim()).filter(Boolean);
   }
   if (kind === 'date') {
-    f.typeable = !el.readOnly;
+    // Half a range typed is not a range chosen: both ends are picked in the range's panel.
+    f.typeable = !el.readOnly && !rangeControlOf(el);
     f.dateFormat = dateFormatOf(el, label);
   }
   if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(el);
