@@ -77,7 +77,9 @@ function dateGroups(section, members, out) {
     entries = entries || 1;
     const per = sizes.find((p) => p * entries === group.length);
     if (!per) continue;
-    const first = group[0].field.regionEntry;
+    // The group starts at its first control's entry: a dialog's, or a numbered section's.
+    const { regionEntry, entryIndex } = group[0].field;
+    const first = Number.isInteger(regionEntry) ? regionEntry : entryIndex;
     const base = Number.isInteger(first) && first >= 0 ? first : 0;
     group.forEach((m, k) => {
       out.set(m.at, { idx: base + Math.floor(k / per), role: patterns[per][k % per] });

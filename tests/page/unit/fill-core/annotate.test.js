@@ -92,6 +92,20 @@ test('a dialog for a later entry numbers its dates from that entry', () => {
   assert.equal(classifyField(out[4]).ref, 'education[2].end');
 });
 
+test('a numbered entry section numbers its range from its own entry', () => {
+  // As the scan numbers "教育经历 1" / "教育经历 2": a range's two inputs counted on from the section's entry.
+  const form = [];
+  for (const [k, sec] of ['教育经历 1', '教育经历 2'].entries()) {
+    form.push(field('学校', sec, { entryIndex: k }), field('就读时间', sec, { kind: 'date', entryIndex: k }),
+      field('就读时间', sec, { kind: 'date', entryIndex: k + 1 }));
+  }
+  const out = annotateFields(form);
+  assert.deepEqual(groups(out).filter(Boolean).map((g) => g.slice(0, 3)), [
+    [0, 'start', 0], [0, 'end', 0], [1, 'start', 1], [1, 'end', 1],
+  ]);
+  assert.equal(classifyField(out[5]).ref, 'education[1].end');
+});
+
 test('date-like fields', () => {
   const yes = [
     { kind: 'date', label: '' },
