@@ -6,6 +6,8 @@ import { listOptions, optionText } from './options.js';
 
 const MAX_SCROLLS = 12;
 const SCROLL_SETTLE_MS = 260;
+const LIST_POLL_MS = 100;
+const LIST_WAIT_MS = 1500;
 
 function scroller(el) {
   for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
@@ -28,6 +30,15 @@ export async function scrollList(el, direction) {
   return true;
 }
 
+// The options shown since `before`: a list that fades in on a busy page shows them late.
+async function freshOptions(head, before) {
+  for (let waited = 0; ; waited += LIST_POLL_MS) {
+    const fresh = listOptions(head).filter((o) => !before.has(o));
+    if (fresh.length || waited >= LIST_WAIT_MS) return fresh;
+    await sleep(LIST_POLL_MS);
+  }
+}
+
 /**
  * A panel head that is a drop-down (the year or the month of the calendar shown): opened with
  * `click`, its list scrolled towards `n` until an option reads as `n` (by `read`), which is
@@ -37,7 +48,7 @@ export async function pickFromHeadList(head, n, read, click) {
   const before = new Set(listOptions(null));
   await click(head);
   for (let i = 0; i < MAX_SCROLLS; i++) {
-    const fresh = listOptions(head).filter((o) => !before.has(o));
+    const fresh = await freshOptions(head, before);
     const hit = fresh.find((o) => read(optionText(o)) === n);
     if (hit) return click(hit);
     const nums = fresh.map((o) => read(optionText(o))).filter((x) => x !== null);
