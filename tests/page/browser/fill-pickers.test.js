@@ -30,14 +30,14 @@ describe('pickers of several libraries in a whole fill', () => {
 
   for (const [form, paths] of FORM_CASES) {
     it(`${form}: ${paths.join(', ')}`, async () => {
-      const spec = await expectations(form);
+      const expected = await expectations(form);
       const { page, hooks, world } = await pages.open(`/${form}/`);
       await page.waitForLoadState('load');
       const before = await model(page);
       await pressFill(page, world, hooks, CAMPUS_PROFILE);
       const after = await modelAfterRerender(page);
       const got = paths.map((p) => {
-        const field = spec.fields.find((f) => f.path === p);
+        const field = expected.fields.find((f) => f.path === p);
         return [p, scoreField(field, before, after)];
       });
       assert.deepEqual(got.filter(([, s]) => s.state !== 'right'), []);
