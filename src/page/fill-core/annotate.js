@@ -1,7 +1,8 @@
 // Annotations that need the whole form: date inputs grouped per entry, and names
 // that a code drop-down sets.
-import { DATEISH_WORDS, RANGE_LISTS, RANGE_ROLES, SINGLE_DATE_ROLES, ROLE_FORMATS, SELF_KEYS } from './schema.js';
+import { DATEISH_WORDS, RANGE_LISTS, RANGE_ROLES, SINGLE_DATE_ROLES, ROLE_FORMATS, SELF_KEYS, SECTIONS } from './schema.js';
 import { norm, containsAny, sectionListOf } from './labels.js';
+import { bestKey } from './classify.js';
 
 const DATE_PART_OPTION_RE = /^(?:(?:19|20)\d{2}年?|\d{1,2}月?)$/;
 
@@ -36,17 +37,39 @@ function countBy(items, keyOf) {
   return counts;
 }
 
+// The controls of one row that one label opens (year, month and day selects) are one date,
+// never a range: in a range list they are the parts of the start or of the end, as the label says.
+function rowDates(list, members, out) {
+  for (let i = 0; i < members.length; i++) {
+    const first = members[i];
+    if (first.field.splitPart !== 0 || !isDateish(first.field)) continue;
+    const row = [first];
+    while (members[i + row.length]?.field.splitPart === row.length) row.push(members[i + row.length]);
+    const roles = SINGLE_DATE_ROLES[row.length];
+    if (!roles) continue;
+    let side = '';
+    if (RANGE_LISTS.includes(list)) {
+      side = bestKey(first.field.label, SECTIONS[list].keys)?.key;
+      if (side !== 'start' && side !== 'end') continue;
+    }
+    const idx = Number.isInteger(first.field.entryIndex) && first.field.entryIndex >= 0 ? first.field.entryIndex : 0;
+    row.forEach((m, k) => out.set(m.at, { idx, role: side ? `${side}_${roles[k]}` : roles[k] }));
+  }
+}
+
 // Date groups of one section: { index in fields -> { idx, role } }.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
+  rowDates(list, members, out);
   // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
   const lone = members.some((m) => m.field.highest);
   const patterns = RANGE_LISTS.includes(list) && !lone ? RANGE_ROLES : SINGLE_DATE_ROLES;
   const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
-  const labelCounts = countBy(members, (m) => m.label);
+  // A row's later parts belong to its first control: they are no further entries.
+  const labelCounts = countBy(members.filter((m) => !(m.field.splitPart > 0)), (m) => m.label);
   const groups = new Map();
   for (const m of members) {
-    if (!isDateish(m.field)) continue;
+    if (out.has(m.at) || !isDateish(m.field)) continue;
     if (!groups.has(m.label)) groups.set(m.label, []);
     groups.get(m.label).push(m);
   }
@@ -56,7 +79,9 @@ function dateGroups(section, members, out) {
     entries = entries || 1;
     const per = sizes.find((p) => p * entries === group.length);
     if (!per) continue;
-    const first = group[0].field.regionEntry;
+    // The group starts at its first control's entry: a dialog's, or a numbered section's.
+    const { regionEntry, entryIndex } = group[0].field;
+    const first = Number.isInteger(regionEntry) ? regionEntry : entryIndex;
     const base = Number.isInteger(first) && first >= 0 ? first : 0;
     group.forEach((m, k) => {
       out.set(m.at, { idx: base + Math.floor(k / per), role: patterns[per][k % per] });

@@ -53,7 +53,14 @@ const SCORE_WORDS = ['成绩', '分数', '得分', '考试成绩'];
 // never inside a list of other people.
 const OWN_IN_LISTS = ['english_level', 'english_score', 'expected_city', 'expected_position', 'expected_salary', 'availability'];
 
+// "预计毕业…" asks when the person will graduate: the highest degree's graduation, in an
+// education section too (an entry's own dates are its start and end).
+const EXPECTED_GRADUATION_RE = /预计毕业/;
+
 function entryRef(field, list, text) {
+  if (list === 'education' && EXPECTED_GRADUATION_RE.test(text) && !field.dateGroup) {
+    return result('graduation', SELF_KEYS.graduation.map(norm).includes(norm(text)) ? 'high' : 'medium', 'self');
+  }
   const keys = SECTIONS[list].keys;
   const best = bestKey(text, keys) || bestKey(withoutFirstOtherPersonWord(text), keys);
   if (!best) {

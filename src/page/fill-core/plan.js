@@ -1,7 +1,7 @@
 // The rule plan: for every field, whether to fill it, with which profile value, in
 // which form, and how to report it. Rather empty than wrong.
 import { isFreeTextQuestion } from './labels.js';
-import { resolveRef, present, isDateValue, deriveProfile, derivedLow, isPlainObject } from './profile.js';
+import { resolveRef, present, isDateValue, deriveProfile, derivedLow, isPlainObject, leafKey } from './profile.js';
 import { classifyField } from './classify.js';
 import { annotateFields } from './annotate.js';
 import { customMatch } from './custom.js';
@@ -11,6 +11,7 @@ import { hardRuleConflict } from './rules.js';
 import { countSegments } from './segments.js';
 import { joinReason } from './review.js';
 import { highestRef } from './highest.js';
+import { REGION_KEYS, regionStep } from './regions.js';
 
 export { hardRuleConflict } from './rules.js';
 export { countSegments } from './segments.js';
@@ -72,6 +73,13 @@ export function wishOrdinal(label, ref) {
   if (!m) return null;
   const d = m[1] ?? m[2];
   return /\d/.test(d) ? Number(d) - 1 : ORDINALS.indexOf(d);
+}
+
+// The level a drop-down stands for in a row of drop-downs that spell one place, else null.
+function regionRowPart(field, ref) {
+  const part = field.splitPart;
+  if (!Number.isInteger(part) || !['native_select', 'select_popup'].includes(field.kind)) return null;
+  return REGION_KEYS.includes(leafKey(ref)) ? part : null;
 }
 
 const RANGE_OPTION_RE = /\d.*[-~～至到以上下%]|[-~～至到以上下%].*\d/;
@@ -141,7 +149,17 @@ function planDerived(field, cls, p, opts) {
     const mapCanon = mapped === null ? null : canon(ref, mapped);
     const fromMap = opts.map && mapCanon !== null && Object.prototype.hasOwnProperty.call(opts.map, mapCanon)
       ? opts.map[mapCanon] : undefined;
-    if (typeof fromMap === 'string' && (!options || options.some((o) => String(o).trim() === fromMap.trim()))) {
+    const regionPart = regionRowPart(f, ref);
+    if (regionPart !== null && mapped !== null) {
+      // One level of a place spread over a row of drop-downs (省/市): the first level's options
+      // are known; a later level's are loaded once the level before it is chosen.
+      if (regionPart === 0 && options) {
+        chosen = regionStep(mapped, options)?.option ?? null;
+        if (chosen === null) return none('不确定', `选项里找不到「${mapped}」的对应项`);
+      } else {
+        chosen = mapped;
+      }
+    } else if (typeof fromMap === 'string' && (!options || options.some((o) => String(o).trim() === fromMap.trim()))) {
       chosen = fromMap;
       optionMap = opts.map;
     } else if (isDateValue(value) && kind !== 'radio' && kind !== 'native_select') {
@@ -169,6 +187,7 @@ function planDerived(field, cls, p, opts) {
       synonymOption = true;
     }
     action = { ...base, transform, op: 'select', value: chosen, kind };
+    if (regionPart !== null) action.regionPart = regionPart;
     if (dateAdaptive) action.dateAdaptive = true;
     if (optionMap) action.optionMap = optionMap;
   } else if (kind === 'file') {
@@ -264,7 +283,8 @@ const DEDUPE_REASON = '同一档案项已填到同分区的另一个字段，未
 /** What two actions share when they would put one profile value twice into a section; null for others. */
 export function dedupeKey(a) {
   if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return null;
-  return JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '']);
+  // The parts of one row (省 and 市) are different fields of one value.
+  return JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '', a.field?.splitPart ?? '']);
 }
 
 // One profile value goes into one field of a section; later rivals stay empty. `earlier` maps

@@ -72,20 +72,40 @@ function itemLabel(el) {
   return '';
 }
 
+// What stands between a range's two inputs is no label.
+const RANGE_SEPARATORS = ['至', '到', '~', '～', '-', '—', 'to'];
+
 // A caption inside the control (a radio group's "男") is one of its options, not its label.
 function labelLike(node, el) {
   if (!node || node.contains(el) || el.contains(node) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
   const t = ownText(node);
-  return t.length >= 1 && t.length <= 24 && !uninformativeText(t) ? t : '';
+  return t.length >= 1 && t.length <= 24 && !uninformativeText(t) && !RANGE_SEPARATORS.includes(t.toLowerCase()) ? t : '';
 }
 
 const LABELISH_SEL = 'label, [class*="label"], [class*="Label"], [class*="title"]';
 
+// The label that opens a row of controls ("<label>户口所在地</label><select>省<select>市",
+// "<label>毕业时间</label><select>年<select>月"): every control of the row takes it, and `part`
+// counts the controls before this one.
+function rowLabel(el) {
+  let part = 0;
+  let sib = el.previousElementSibling;
+  while (sib && sib.matches(FIELD_SEL) && !['checkbox', 'radio'].includes(sib.type)) {
+    part++;
+    sib = sib.previousElementSibling;
+  }
+  const text = labelLike(sib, el);
+  return text ? { text, part } : null;
+}
+
+/** How many controls of its row come before a control that shares the row's label (0 when none). */
+export const rowPart = (el) => rowLabel(el)?.part ?? 0;
+
 // A label or title near the control, else the previous sibling of the control or of one of
 // its ancestors ("<div>姓名</div><input>", table cells).
 function nearbyLabel(el) {
-  const own = labelLike(el.previousElementSibling, el);
-  if (own) return own;
+  const own = rowLabel(el);
+  if (own) return own.text;
   for (const a of ancestors(el, 7)) {
     // Above the control's own block the first label belongs to another control.
     if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) break;
@@ -142,7 +162,24 @@ export function isRequired(el, label) {
 }
 
 const RANGE_CONTROL_SEL = '[class*="range-editor"], [class*="range-picker"], [class*="RangePicker"], [class*="date-range"], [class*="daterange"], .ant-picker-range';
-export const rangeControlOf = (el) => el?.closest?.(RANGE_CONTROL_SEL) || null;
+const TEXT_INPUT_SEL = 'input:not([type="hidden"]):not([type="checkbox"]):not([type="radio"])';
+
+/** The range control around a date input: named so, or a date picker holding exactly two inputs. */
+export function rangeControlOf(el) {
+  const named = el?.closest?.(RANGE_CONTROL_SEL);
+  if (named || !el) return named || null;
+  let pair = null;
+  for (const a of ancestors(el, 8)) {
+    if (isItemBoundClass(clsOf(a))) return null;
+    if (!pair) {
+      const n = a.querySelectorAll(TEXT_INPUT_SEL).length;
+      if (n > 2) return null;
+      if (n === 2) pair = a;
+    }
+    if (pair && DATE_HOST_RE.test(clsOf(a))) return a;
+  }
+  return null;
+}
 
 // One date spread over several inputs of one form item. The two inputs of a range control
 // are one range, not the parts of one date.
@@ -157,11 +194,16 @@ export function isSplitDate(el) {
   return true;
 }
 
-// One library wraps the cascader's input in two more layers than the three levels looked at.
-function cascaderHost(el) {
-  for (const a of ancestors(el, 4)) {
+const CASCADER_RE = /cascader|area-selector/i;
+const DATE_HOST_RE = /date|picker|calendar/i;
+
+// Libraries wrap a cascader's or a date picker's input in more layers than the three levels
+// looked at first (a range picker's in six): the control around it, below its form item, names it.
+function namedHost(el, re) {
+  for (const a of ancestors(el, 7)) {
+    // Checked first: one library marks its control itself as "in-form-item".
+    if (re.test(clsOf(a))) return true;
     if (isItemBoundClass(clsOf(a))) return false;
-    if (/cascader|area-selector/i.test(clsOf(a))) return true;
   }
   return false;
 }
@@ -176,11 +218,12 @@ export function kindOf(el) {
   if (['file', 'checkbox', 'radio'].includes(type)) return type;
   if (DATE_INPUT_TYPES.includes(type)) return 'date';
   const c = [el, el.parentElement, el.parentElement?.parentElement].map(clsOf).join(' ');
-  if (/cascader|area-selector/i.test(c) || cascaderHost(el)) return 'cascader';
-  if (/date|picker|calendar/i.test(c)) return 'date';
-  if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox' || el.readOnly
-    || core().isDropdownLike(domDesc(el))) return 'select_popup';
+  if (CASCADER_RE.test(c) || namedHost(el, CASCADER_RE)) return 'cascader';
+  if (DATE_HOST_RE.test(c)) return 'date';
+  if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox') return 'select_popup';
+  if (namedHost(el, DATE_HOST_RE)) return 'date';
+  if (el.readOnly || core().isDropdownLike(domDesc(el))) return 'select_popup';
   return 'text';
 }
 
-export const dateFormatOf = (el) => dateFmtOf((el.type || '').toLowerCase(), el.getAttribute('placeholder'));
+export const dateFormatOf = (el, label) => dateFmtOf((el.type || '').toLowerCase(), el.getAttribute('placeholder'), label);

@@ -2,7 +2,7 @@
 // so they can be checked without a browser.
 
 // A form item's own label part, in the class names of the common component libraries.
-export const ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
+export const ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|form__label|item-label|field-label|field__label/;
 // A form item's boundary: one class name ending in "form-item".
 export const ITEM_BOUND_RE = /(?:form-item|formItem|FormItem)$/;
 // A control's own display layer, never a title.
@@ -43,8 +43,12 @@ const REQUIRED_CLASS_RE = /(?:^|[\s-])(?:is-required|required)(?=\s|$)/;
 const ASTERISK_RE = /asterisk(?!-(?:left|right)(?![\w-]))/i;
 export const isRequiredClass = (cls) => REQUIRED_CLASS_RE.test(String(cls ?? '')) || ASTERISK_RE.test(String(cls ?? ''));
 
-// The date format a page asks for, from the input's type or its placeholder.
-export function dateFmtOf(type, placeholder) {
+// A year alone: "选择年份", "请选择年", a label "毕业年份".
+const YEAR_ONLY_RE = /^[^月日]*年[^月日]*$/;
+
+// The date format a page asks for, from the input's type or its placeholder; failing those, a
+// label that names a year alone ("毕业年份") asks for the year.
+export function dateFmtOf(type, placeholder, label = '') {
   if (type === 'date') return 'YYYY-MM-DD';
   if (type === 'month') return 'YYYY-MM';
   const p = String(placeholder ?? '');
@@ -52,9 +56,11 @@ export function dateFmtOf(type, placeholder) {
   if (/y{2,4}\D{0,3}m{1,2}/i.test(p)) return 'YYYY-MM';
   if (/y{2,4}/i.test(p)) return 'YYYY';
   if (p.includes('日')) return 'YYYY-MM-DD';
+  if (YEAR_ONLY_RE.test(p)) return 'YYYY';
   // Libraries in English name the precision in their placeholders ("Select date", "Select month").
   if (/\b(?:date|day)\b/i.test(p)) return 'YYYY-MM-DD';
   if (/\byear\b/i.test(p) && !/\bmonth\b/i.test(p)) return 'YYYY';
+  if (!/[年月日]|date|day|month|year/i.test(p) && /年份?$/.test(cleanLabel(label))) return 'YYYY';
   return 'YYYY-MM';
 }
 

@@ -7,16 +7,29 @@ import {
 import { widFor } from './handles.js';
 import { collectHeadings, headingOf } from './headings.js';
 import {
-  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
+  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache, rowPart, rangeControlOf,
 } from './fields.js';
 import { pageStructure, addSections } from './buttons.js';
+import { LABEL_CONTROL_SEL, labelControlKind, shownPlaceholder } from './controls.js';
 import { markUnseen } from './seen.js';
 
 const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
 const BOX_TYPES = ['radio', 'checkbox', 'file'];
 
+// A trigger without an input counts once (its outermost element), and, when only its class
+// names it, only where a label names it too.
+function isLabelControl(el) {
+  const how = labelControlKind(el);
+  if (!how) return false;
+  for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+    if (a.matches(LABEL_CONTROL_SEL) && labelControlKind(a)) return false;
+  }
+  return how === 'aria' || Boolean(labelParts(el).raw);
+}
+
 function isCandidate(el) {
   if (el.disabled || isOwn(el)) return false;
+  if (!el.matches(FIELD_SEL)) return isLabelControl(el) && !isHiddenInput(el);
   if (el.tagName === 'INPUT' && SKIPPED_TYPES.includes((el.type || '').toLowerCase())) return false;
   // Libraries hide the real box and draw their own; the box counts when its caption shows.
   if (el.tagName === 'INPUT' && BOX_TYPES.includes(el.type)) {
@@ -37,7 +50,7 @@ function regionOf(dialog) {
 
 function fieldOf(el, ctx) {
   const { raw, label } = labelParts(el);
-  const placeholder = el.getAttribute('placeholder') || '';
+  const placeholder = el.getAttribute('placeholder') || (el.matches(FIELD_SEL) ? '' : shownPlaceholder(el));
   const kind = kindOf(el);
   const f = {
     id: widFor(el, ctx.taken),
@@ -53,8 +66,9 @@ function fieldOf(el, ctx) {
     f.options = [...el.options].map((o) => o.text.trim()).filter(Boolean);
   }
   if (kind === 'date') {
-    f.typeable = !el.readOnly;
-    f.dateFormat = dateFormatOf(el);
+    // Half a range typed is not a range chosen: both ends are picked in the range's panel.
+    f.typeable = !el.readOnly && !rangeControlOf(el);
+    f.dateFormat = dateFormatOf(el, label);
   }
   if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(el);
   return f;
@@ -75,6 +89,17 @@ function numberEntry(f, el, seen) {
   const key = `${f.section}\u0001${dialog ? regionOf(dialog) : ''}\u0001${f.label}`;
   f.entryIndex = seen.get(key) || 0;
   seen.set(key, f.entryIndex + 1);
+}
+
+// A later control of a row that one label opens (省/市, 年/月) is a part of the same field:
+// it takes the entry of the row's first control, and the parts are numbered.
+function joinRow(f, part, prev) {
+  if (part < 1 || !prev || prev.label !== f.label || (prev.splitPart ?? 0) !== part - 1) return false;
+  prev.splitPart = prev.splitPart ?? 0;
+  f.splitPart = part;
+  f.entryIndex = prev.entryIndex;
+  if (prev.regionEntry !== undefined) f.regionEntry = prev.regionEntry;
+  return true;
 }
 
 function radioGroupKey(el) {
@@ -177,7 +202,7 @@ function scanPage() {
   const fields = [];
   const groups = new Map();
   const seen = new Map();
-  for (const el of document.querySelectorAll(FIELD_SEL)) {
+  for (const el of document.querySelectorAll(`${FIELD_SEL}, ${LABEL_CONTROL_SEL}`)) {
     if (!isCandidate(el)) continue;
     if (el.type === 'radio') {
       const key = radioGroupKey(el);
@@ -191,7 +216,7 @@ function scanPage() {
     const label = labelOf(el);
     if (isSearchText(label) || isSearchText(el.getAttribute('placeholder'))) continue;
     const f = fieldOf(el, ctx);
-    numberEntry(f, el, seen);
+    if (!joinRow(f, rowPart(el), fields[fields.length - 1])) numberEntry(f, el, seen);
     fields.push(f);
     placed.push({ el, field: f });
   }

@@ -65,6 +65,14 @@ test('exclusions keep a key from labels that ask for something else', () => {
   assert.equal(excluded('address', '联系地址'), false);
 });
 
+test('graduation inside an education section: an entry\'s end, but an expected graduation is the person\'s', () => {
+  const edu = (label) => pick(classifyField(text(label, { section: '教育经历', entryIndex: 1 })));
+  assert.deepEqual(edu('毕业年份'), ['education[1].end', 'high', 'education']);
+  assert.deepEqual(edu('入学年份'), ['education[1].start', 'high', 'education']);
+  assert.deepEqual(edu('预计毕业年份'), ['graduation', 'high', 'self']);
+  assert.deepEqual(edu('预计毕业时间（年）'), ['graduation', 'medium', 'self']);
+});
+
 test('the placeholder answers only when the label gives nothing, and only with low confidence', () => {
   assert.deepEqual(pick(classifyField(text('', { placeholder: '手机号' }))), ['phone', 'low', 'self']);
   assert.deepEqual(pick(classifyField(text('联系方式', { placeholder: '请输入手机号' }))), ['phone', 'low', 'self']);

@@ -140,6 +140,21 @@ test('choice kinds pick a page option that means the profile value', () => {
   }
 });
 
+test('a place over a row of drop-downs: the first level from its options, later levels on the page', () => {
+  const profile = { hukou: '浙江杭州', name: '张三' };
+  const sheng = F('户口所在地', { kind: 'native_select', options: ['省', '北京市', '浙江省'], splitPart: 0 });
+  const shi = F('户口所在地', { id: 'w2', kind: 'native_select', options: ['市'], splitPart: 1 });
+  const plan = buildPlan([sheng, shi], profile, {});
+  assert.deepEqual(plan.actions.map((a) => [a.fieldId, a.value, a.regionPart]), [['w1', '浙江省', 0], ['w2', '浙江杭州', 1]]);
+  assert.deepEqual(plan.status.map((r) => r.state), ['待执行', '待执行']);
+  assert.deepEqual(plan.actions.map((a) => validateAction(a, profile).ok), [true, true]);
+  // The second level's choice is checked with the row's path.
+  assert.equal(validateAction({ ...plan.actions[1], value: '浙江省/杭州市' }, profile).ok, true);
+  assert.equal(validateAction({ ...plan.actions[1], value: '浙江省/宁波市' }, profile).ok, false);
+  const nowhere = planField({ ...sheng, options: ['省', '北京市'] }, C('hukou'), profile);
+  assert.deepEqual(row(nowhere), ['不确定', '选项里找不到「浙江杭州」的对应项']);
+});
+
 test('a date picker whose format the value cannot meet gets the raw value, without a transform', () => {
   const field = F('出生', { kind: 'date', dateFmt: 'D' });
   const { action } = planField(field, C('birth'), { birth: '2000-01' });
