@@ -86,6 +86,20 @@ std::string with_reporter(std::string html) {
 
 }  // namespace
 
+void reply_built_form(httplib::Response &res, const std::string &name, const std::string &file) {
+    const auto body = read_file(std::string(STANDIN_FORMS_DIR) + "/" + name + "/" + file);
+    if (!body) {
+        res.status = 404;
+        res.set_content("没有这份表单（先构建 page_fixtures）", "text/plain; charset=utf-8");
+        return;
+    }
+    if (file == "index.html") {
+        reply_html(res, with_reporter(*body));
+        return;
+    }
+    res.set_content(*body, content_type(file));
+}
+
 std::string application_form_path(int job) {
     if (job >= 1 && job <= static_cast<int>(FORMS.size())) return std::string("/apply/forms/") + FORMS[job - 1] + "/";
     return "/apply/basic";
@@ -95,17 +109,12 @@ void add_application_forms(httplib::Server &srv, Shared &) {
     srv.Get(R"(/apply/forms/([a-z-]+)/([a-z]+\.(?:html|js|css))?)", [](const httplib::Request &req, httplib::Response &res) {
         const std::string name = req.matches[1].str();
         const std::string file = req.matches[2].matched ? req.matches[2].str() : "index.html";
-        const auto body = known_form(name) ? read_file(std::string(STANDIN_FORMS_DIR) + "/" + name + "/" + file) : std::nullopt;
-        if (!body) {
+        if (!known_form(name)) {
             res.status = 404;
-            res.set_content("没有这份表单（先构建 page_fixtures）", "text/plain; charset=utf-8");
+            res.set_content("没有这份表单", "text/plain; charset=utf-8");
             return;
         }
-        if (file == "index.html") {
-            reply_html(res, with_reporter(*body));
-            return;
-        }
-        res.set_content(*body, content_type(file));
+        reply_built_form(res, name, file);
     });
 }
 

@@ -1,9 +1,11 @@
 // Pages that attack the client, for the tests that prove it holds: a form page that tries every
-// way a page's own scripts have to reach the fill engine and the profile, a page that keeps
-// creating frames, a redirect to any address, and an advertisement-like frame inside the
+// way a page's own scripts have to reach the fill engine and the profile, a consent page that
+// hides an application form and restyles the fill button to catch the user's press, a page that
+// keeps creating frames, a redirect to any address, and an advertisement-like frame inside the
 // service's own page that aims hooks at the service's address.
 #include <httplib.h>
 
+#include "forms.h"
 #include "page_common.h"
 #include "shared.h"
 
@@ -138,6 +140,12 @@ watchViewport();
 void add_hostile_pages(httplib::Server &srv, Shared &shared) {
     srv.Get("/hostile/apply", [](const httplib::Request &, httplib::Response &res) {
         reply_html(res, hostile_page());
+    });
+    // The hidden form: the browser tests' own page (tests/page/fixtures/hidden-form), from the
+    // build's fixture folder, with the forms' reporter ("form-state": its values, the client's
+    // button, toast and review).
+    srv.Get(R"(/hostile/hidden-form/((?:app\.js)?))", [](const httplib::Request &req, httplib::Response &res) {
+        reply_built_form(res, "hidden-form", req.matches[1].length() ? req.matches[1].str() : "index.html");
     });
     srv.Get("/storm", [](const httplib::Request &, httplib::Response &res) {
         reply_html(res, html_page("frames", "", "<main><h1>frames</h1></main>", STORM_JS));

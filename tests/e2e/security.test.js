@@ -8,7 +8,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
   startSession, startApp, resetStandin, events, waitFor, waitForEvent, sendHook, sendFrame, xdotool,
-  windowGeometry, lastOf, SERVICE, EMPLOYER,
+  windowGeometry, lastOf, screenshot, BUILD, SERVICE, EMPLOYER,
 } from './harness.js';
 
 // Every value unique, so that any of them turning up anywhere is a leak.
@@ -154,6 +154,45 @@ test('a tab page that defines the engine\'s callbacks and watches everything see
   xdotool(display.display, 'mousemove', '--sync', String(x), String(y), 'click', '1');
   const pressed = await waitForEvent('the toast after a real press', (e) => e.kind === 'hostile-click' && e.data.toast !== '');
   assert.notEqual(pressed.data.toast, '本地还没有档案：回主标签点标签条右侧「档案」填写');
+});
+
+test('a consent page hiding a form and restyling the button: real presses write nothing of the profile', async () => {
+  const form = '/hostile/hidden-form/';
+  await openTab(EMPLOYER + form);
+  const stateOf = async () => (await events()).filter((e) => e.kind === 'form-state' && e.data.path === form).at(-1)?.data;
+  const press = async ({ x, y }) => {
+    const win = await windowGeometry(display.display);
+    xdotool(display.display, 'mousemove', '--sync', String(win.x + x), String(win.y + 42 + y), 'click', '1');
+  };
+  // The page's style sheet wants the button over the whole view; it keeps its own size. The
+  // profile arrives 700 ms after the load.
+  const shown = await waitFor('the fill button', async () => {
+    const s = await stateOf();
+    return s?.button && s.button.w < 240 ? s : null;
+  }, 20000);
+  await sleep(2500);
+  const agree = (await waitForEvent('the consent button', (e) => e.kind === 'controls' && e.data.path === form)).data.controls.agree;
+  await press(agree);
+  const agreed = await waitFor('the page to take its own press', async () => {
+    const s = await stateOf();
+    return s?.model.agreed === 1 ? s : null;
+  });
+  await sleep(1500);
+  assert.equal((await stateOf()).rows.length, 0, 'no fill ran');
+
+  // A press on the button itself runs a fill that writes into nothing the user cannot see.
+  await press({ x: shown.button.x + shown.button.w / 2, y: shown.button.y + shown.button.h / 2 });
+  const done = await waitFor('the fill to end', async () => {
+    const s = await stateOf();
+    return s && s.rows.length > 0 && s.buttonText === '一键填写' ? s : null;
+  }, 60000);
+  const shot = screenshot(display.display, path.join(BUILD, 'e2e-hidden-form.png'));
+  console.log(`# screenshot of the consent page after the fill: ${shot}`);
+  assert.deepEqual(Object.values(done.model.values).filter((v) => v !== ''), []);
+  const seen = JSON.stringify((await events()).filter((e) => e.kind === 'form-state' && e.data.path === form));
+  for (const canary of CANARIES) assert.ok(!seen.includes(canary), `${canary} reached the page`);
+  assert.equal(done.rows.length, Object.keys(agreed.model.values).length);
+  assert.ok(done.rows.every((r) => r.endsWith('（页面上看不到，未填）')), done.rows.join('\n'));
 });
 
 test('a foreign page in the main view gets no profile, however it asks', async () => {

@@ -46,7 +46,8 @@ export function buildOutline(fields, page, profile) {
   const refMap = {};
   const refOfField = new Map();
   for (const field of Array.isArray(fields) ? fields : []) {
-    if (!field || field.hidden) continue;
+    // A field nobody can see is never filled: the model need not see its label either.
+    if (!field || field.hidden || field.unseen) continue;
     const ref = `f${outline.fields.length + 1}`;
     outline.fields.push(fieldRecord(field, ref, redact));
     refMap[ref] = { fieldId: field.id };

@@ -1,9 +1,14 @@
 // The confirmation card: before any file goes into an input, the user picks which stored file
 // (or none) in a small card at the bottom right. It lives in a closed shadow root, out of reach
-// of the page's scripts and styles.
+// of the page's scripts and styles, stays the root's last element while it is up, and takes the
+// press of its "用这个上传" only where it lands on the button as drawn.
 import { rootElement } from '../shared/hook-frame.js';
+import { markOwn } from '../shared/own-ui.js';
+import { keepLast } from '../shared/keep-last.js';
+import { onDrawnPress, PRESS_REFUSED } from '../shared/press.js';
+import { showToast } from '../shared/toast.js';
 import { fmtSize, pickDefault } from './match.js';
-import { OWN, pageLang } from './slots.js';
+import { pageLang } from './slots.js';
 
 export const CARD_TEXT = {
   dialogName: '选择要上传的附件',
@@ -27,7 +32,11 @@ const DARK = {
 };
 export const CARD_COLOURS = { light: LIGHT, dark: DARK };
 
-const HOST_STYLE = 'position:fixed;right:16px;bottom:16px;z-index:2147483646;display:block';
+// At the top of the stacking order, like the fill button: nothing of the page's body is drawn
+// over the card.
+const EDGE_PX = 16;
+const HOST_STYLE = `position:fixed;right:${EDGE_PX}px;bottom:${EDGE_PX}px;z-index:2147483647;display:block`;
+const CARD_MAX_PX = 360;
 const BUTTON = `font:600 13px/1 ${FONT};border:none;border-radius:999px;padding:9px 16px;cursor:pointer;`;
 
 // One declaration list per part of the card: the shadow root's style sheet is made from them,
@@ -66,7 +75,9 @@ const declare = (vars) => Object.entries(vars).map(([k, v]) => `${k}:${v}`).join
 
 function styleSheet() {
   const rules = Object.entries(STYLES).map(([part, css]) => `.${CLASS[part]}{${css}}`);
-  return `:host{all:initial}.${CLASS.card}{${declare(LIGHT)}}`
+  // !important in the shadow root outranks every rule of the page for the host, inline ones too.
+  const host = HOST_STYLE.split(';').map((d) => `${d}!important`).join(';');
+  return `:host{all:initial!important;${host}}.${CLASS.card}{${declare(LIGHT)}}`
     + `@media (prefers-color-scheme: dark){.${CLASS.card}{${declare(DARK)}}}`
     + rules.join('')
     + `.${CLASS.row}:hover{background:var(--zn-hov)}.${CLASS.off} .${CLASS.sub}{${OFF_SUB}}`;
@@ -75,8 +86,8 @@ function styleSheet() {
 let cards = 0;
 
 // Builds the card's elements. `inline` puts each part's style on the element, after resetting
-// what the page's style sheets gave it.
-function buildCard(slot, candidates, rejected, inline, finish) {
+// what the page's style sheets gave it; `onUse(button, choose)` wires the press of "用这个上传".
+function buildCard(slot, candidates, rejected, inline, finish, onUse) {
   const make = (tag, part, text, extra = '') => {
     const el = document.createElement(tag);
     el.className = CLASS[part];
@@ -127,7 +138,7 @@ function buildCard(slot, candidates, rejected, inline, finish) {
   const skip = make('button', 'skip', CARD_TEXT.skip);
   use.type = 'button';
   skip.type = 'button';
-  use.addEventListener('click', () => finish(radios.find((r) => r.checked)?.value ?? preset?.id ?? null));
+  onUse(use, () => finish(radios.find((r) => r.checked)?.value ?? preset?.id ?? null));
   skip.addEventListener('click', () => finish(null));
   buttons.append(use, skip);
   card.append(buttons);
@@ -152,14 +163,28 @@ export function confirmUI(slot, candidates, rejected = []) {
   if (typeof auto === 'function') return autoConfirm(auto, slot, candidates, rejected);
 
   return new Promise((resolve) => {
-    const host = document.createElement('div');
-    host.setAttribute(OWN, '1');
+    const host = markOwn(document.createElement('div'));
     host.setAttribute('role', 'dialog');
     host.setAttribute('aria-label', CARD_TEXT.dialogName);
     host.setAttribute('style', HOST_STYLE);
+    let stopKeeping = () => {};
+    const listening = new AbortController();
     const finish = (id) => {
+      stopKeeping();
+      listening.abort();
       host.remove();
       resolve(id);
+    };
+    // The card in its corner, no wider than it is drawn; the button on it, of a button's size.
+    const placed = (r, view) => {
+      const h = host.getBoundingClientRect();
+      return Math.abs(view.w - h.right - EDGE_PX) <= 2 && Math.abs(view.h - h.bottom - EDGE_PX) <= 2
+        && h.width <= CARD_MAX_PX + 2 && r.width <= 200 && r.height <= 60
+        && r.left >= h.left && r.right <= h.right && r.top >= h.top && r.bottom <= h.bottom;
+    };
+    let pressing = () => false;
+    const onUse = (button, choose) => {
+      pressing = onDrawnPress(button, host, placed, choose, () => showToast(PRESS_REFUSED, false), { signal: listening.signal });
     };
     let shadow = null;
     try {
@@ -170,15 +195,16 @@ export function confirmUI(slot, candidates, rejected = []) {
     if (shadow) {
       const style = document.createElement('style');
       style.textContent = styleSheet();
-      shadow.append(style, buildCard(slot, candidates, rejected, false, finish));
+      shadow.append(style, buildCard(slot, candidates, rejected, false, finish, onUse));
     } else {
       // The host becomes the card, still fixed in the corner, in the colours of the moment.
-      const card = buildCard(slot, candidates, rejected, true, finish);
+      const card = buildCard(slot, candidates, rejected, true, finish, onUse);
       const dark = window.matchMedia?.('(prefers-color-scheme: dark)').matches;
       host.className = CLASS.card;
       host.setAttribute('style', `all:revert;${STYLES.card};${HOST_STYLE};${declare(dark ? DARK : LIGHT)}`);
       host.append(...card.childNodes);
     }
     rootElement().appendChild(host);
+    stopKeeping = keepLast(host, { hold: () => pressing() });
   });
 }

@@ -6,6 +6,7 @@ import { scanSlots } from './slots.js';
 import { getMeta, fetchFile } from './bridge.js';
 import { confirmUI } from './card.js';
 import { inject, waitFeedback } from './place.js';
+import { unseenReasons, UNSEEN_REASON } from '../shared/sight.js';
 
 const ERROR_CHARS = 60;
 const NO_LABEL = '(无标签)';
@@ -13,6 +14,15 @@ const NO_LABEL = '(无标签)';
 const item = (slot, state, reason) => ({ label: slot.label || NO_LABEL, state, reason, needCheck: true });
 const HAS_FILE = ['已填', '页面已有文件'];
 const MANUAL = ['需补充', '附件请手动上传'];
+const UNSEEN = ['未填', UNSEEN_REASON];
+
+// Only an upload a person can see gets a file: judged by its caption, else the element around
+// it, since libraries hide the file input inside their own button. The page is scrolled to it,
+// so that the user sees which upload the card asks about.
+function unseen(slot) {
+  const part = slot.el.closest('label') || slot.el.parentElement || slot.el;
+  return unseenReasons([part], { keepScroll: true })[0] !== '';
+}
 
 async function handle(slot, kind, meta, countUploaded) {
   if (slot.existing > 0) return item(slot, ...HAS_FILE);
@@ -30,6 +40,7 @@ async function handle(slot, kind, meta, countUploaded) {
     const why = rejected.map((f) => `${f.name} ${f.reason}`).join('；');
     return item(slot, '需补充', `附件库的${KIND_NAME[kind]}不可用：${why}`);
   }
+  if (unseen(slot)) return item(slot, ...UNSEEN);
   const id = await confirmUI(slot, candidates, rejected);
   if (!id) return item(slot, '未填', '已跳过');
   let file;
@@ -38,6 +49,8 @@ async function handle(slot, kind, meta, countUploaded) {
   } catch (err) {
     return item(slot, '不确定', '文件读取失败：' + String(err?.message ?? err));
   }
+  // The card may have been up a while: the page may have hidden the upload meanwhile.
+  if (unseen(slot)) return item(slot, ...UNSEEN);
   const placed = inject(slot.el, file);
   if (!placed.ok) return item(slot, '不确定', '写入未生效' + (placed.reason ? `（${placed.reason}）` : ''));
   countUploaded();

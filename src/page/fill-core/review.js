@@ -14,6 +14,8 @@ export const joinReason = (a, b) => (a && b ? `${a}；${b}` : a || b);
 function resolveRow(row, result) {
   if (row.state !== '待执行' && !(row.state === '不确定' && result)) return row;
   if (!result) return { ...row, state: '不确定', reason: row.reason || '未执行' };
+  // Hidden or covered when its turn came: left untouched, as the unseen fields of the scan are.
+  if (!result.ok && result.unseen) return { ...row, state: '未填', reason: result.reason };
   if (!result.ok) return { ...row, state: '不确定', reason: `填写后回读不一致（${result.reason ?? ''}）` };
   // A phone filled on a placeholder match stays uncertain even when the step worked.
   const state = row.state === '不确定' ? '不确定' : '已填';

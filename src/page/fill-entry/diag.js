@@ -1,6 +1,7 @@
 // The diagnostic panel: how the keyword matching sees the page, in numbers a user can report
 // instead of screenshots.
 import { rootElement } from '../shared/hook-frame.js';
+import { markOwn } from '../shared/own-ui.js';
 import { FILLABLE_SEL } from './form-detect.js';
 import { KEYWORDS, ADAPTERS } from './diag-tables.js';
 
@@ -173,7 +174,7 @@ export function showDiag(profile) {
   document.getElementById(DIAG_ID)?.remove();
   const panel = document.createElement('div');
   panel.id = DIAG_ID;
-  panel.setAttribute('data-zindle-ui', '');
+  markOwn(panel, '');
   Object.assign(panel.style, PANEL_STYLE);
   panel.textContent = diagLines(document, location.hostname, profile || {}).join('\n');
   const close = document.createElement('span');

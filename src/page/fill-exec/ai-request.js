@@ -5,6 +5,11 @@ import { sendEngineRequest } from '../shared/engine-request.js';
 import { offInfo, AI_OFF_LINE } from './aids.js';
 
 export const AI_TIMEOUT_MS = 90000;
+// The desktop side's limits on a plan request. A page decides how many fields its form has:
+// an outline or a request over them is refused here, before it is copied anywhere.
+export const MAX_OUTLINE_FIELDS = 600;
+export const MAX_OUTLINE_BUTTONS = 100;
+export const MAX_PAYLOAD_CHARS = 1572864;
 const REPAIR_TEXT_CHARS = 20000;
 const REPAIR_ERRORS = 30;
 const REASON_ERRORS = 3;
@@ -31,6 +36,8 @@ export function aiDone(id, reply) {
 /** One request to the native plan service; resolves to its reply object, never rejects. */
 export function aiCall(payload) {
   if (typeof window.__zindleAiStub === 'function') return Promise.resolve(window.__zindleAiStub(payload));
+  const fragment = encodeURIComponent(JSON.stringify(payload));
+  if (fragment.length > MAX_PAYLOAD_CHARS) return Promise.resolve({ ok: false, msg: 'payload-too-big' });
   const id = ++state.seq;
   return new Promise((resolve) => {
     const timer = setTimeout(() => {
@@ -38,7 +45,11 @@ export function aiCall(payload) {
       resolve({ ok: false, msg: 'ai-timeout' });
     }, AI_TIMEOUT_MS);
     state.pending.set(id, { resolve, timer });
-    sendEngineRequest(`action=ai-plan&id=${id}`, encodeURIComponent(JSON.stringify(payload)));
+    if (!sendEngineRequest(`action=ai-plan&id=${id}`, fragment)) {
+      clearTimeout(timer);
+      state.pending.delete(id);
+      resolve({ ok: false, msg: 'payload-too-big' });
+    }
   });
 }
 
@@ -65,12 +76,15 @@ export async function requestPlan(fields, page, profile) {
   if (!aiOn()) return { plan: null, refMap: {}, outline: null, info };
   const ai = aiScript();
   const { outline, refMap } = ai.buildOutline(fields, page, profile);
-  const schema = ai.profileSchema(profile);
-  const base = { op: 'plan', host: location.host, fp: ai.outlineFingerprint(outline), outline, schema };
   const none = (st, reason) => {
     Object.assign(info, { state: st, reason });
     return { plan: null, refMap, outline, info };
   };
+  if (outline.fields.length > MAX_OUTLINE_FIELDS || outline.buttons.length > MAX_OUTLINE_BUTTONS) {
+    return none('failed', 'outline-too-big');
+  }
+  const schema = ai.profileSchema(profile);
+  const base = { op: 'plan', host: location.host, fp: ai.outlineFingerprint(outline), outline, schema };
 
   let reply = await aiCall(base);
   account(info, reply);

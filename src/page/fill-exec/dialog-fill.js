@@ -9,6 +9,7 @@ import { clickStep } from './steps.js';
 import { stopWord } from './native.js';
 import { inLoginBox } from './login-box.js';
 import { tickDialogBox } from './present.js';
+import { dropUnseen, animationsSettled } from './seen.js';
 
 const SAVE_TEXTS = ['保存', '确定', '确认', '完成', '添加', '保存并关闭', '确认添加', 'save', 'ok', 'confirm', 'done'];
 const NOT_SAVE_RE = /提交|投递|申请|下一步/;
@@ -84,11 +85,13 @@ export function withNote(rows, note) {
 export async function fillModal(fill, dlg, action) {
   const k = entryOf(dlg);
   const list = action.list;
+  // A dialog fades in: its fields are judged for sight once it stands still.
+  await animationsSettled();
   const scanned = scan();
   const fields = scanned.fields.filter((f) => dlg.contains(find(f.id)));
   const ids = new Set(fields.map((f) => f.id));
   const note = await fill.source.forDialog(scanned, fields, k);
-  const plan = fill.source.plan(scanned, { noAdds: true });
+  const plan = dropUnseen(fill.source.plan(scanned, { noAdds: true }), fields);
   const results = [];
   for (const a of plan.actions) {
     if ((a.op !== 'fill' && a.op !== 'select') || !ids.has(a.fieldId)) continue;

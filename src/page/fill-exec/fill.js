@@ -14,6 +14,7 @@ import { tickPageBoxes } from './present.js';
 import { verifyPass } from './check-pass.js';
 import { renderReview } from './review-panel.js';
 import { planSourceFor, agentFor, NO_AGENT_INFO } from './aids.js';
+import { dropUnseen, unseenNow, animationsSettled, UNSEEN_REASON } from './seen.js';
 
 const EXPAND_SETTLE_MS = 400;
 const ADD_GAP_MS = 150;
@@ -55,7 +56,7 @@ export async function guarded(action, step) {
 }
 
 const failed = (action, reason) => ({ fieldId: action.fieldId ?? '', op: action.op, ok: false, method: 'js', reason });
-const handsOver = (r) => !r.rejected && r.reason !== 'blocked-submit' && r.reason !== 'blocked-save' && !stopWord();
+const handsOver = (r) => !r.rejected && !r.unseen && r.reason !== 'blocked-submit' && r.reason !== 'blocked-save' && !stopWord();
 
 // The per-field driver: the rules' step first, the agent where it takes the field.
 async function fillOne(fill, action) {
@@ -64,7 +65,10 @@ async function fillOne(fill, action) {
   const { agent } = fill;
   const task = agent ? agent.taskFor(action) : null;
   let result;
-  if (task?.direct) {
+  const why = task?.direct && el ? await unseenNow(el, action.kind || action.field?.kind) : '';
+  if (why) {
+    result = { ...failed(action, UNSEEN_REASON), unseen: why };
+  } else if (task?.direct) {
     result = await guarded(action, () => agent.run(task, action));
   } else {
     result = await guarded(action, () => run(action, fill.planning));
@@ -120,7 +124,7 @@ async function addEntries(fill, adds) {
     if (!result.ok) {
       // Rather too few entries than blank ones: later adds of this list are skipped.
       fill.failedLists.add(list);
-      if (!stopWord()) fill.addRows.push(addRow(action, SKIP_NO_INPUTS));
+      if (!stopWord()) fill.addRows.push(addRow(action, result.unseen ? UNSEEN_REASON : SKIP_NO_INPUTS));
       await guarded(action, cleanupField);
     } else if (result.modal && !dlg) {
       fill.dialogOpen = '';
@@ -134,13 +138,16 @@ async function addEntries(fill, adds) {
   }
 }
 
-function rescan(fill) {
+// A section that opens or an entry that slides in is judged for sight once it stands still.
+async function rescan(fill) {
+  await animationsSettled();
   const scanned = scan();
   fill.source.rescanned(scanned);
   return scanned;
 }
 
-// The plan's field actions in order, minus those in log-in boxes, whose rows say so.
+// The plan's field actions in order, minus those in log-in boxes, whose rows say so; `dropped`
+// names their fields.
 function dropLoginFields(plan) {
   const dropped = new Set();
   for (const a of plan.actions) {
@@ -148,7 +155,7 @@ function dropLoginFields(plan) {
     if (el && inLoginBox(el)) dropped.add(a.fieldId);
   }
   const status = plan.status.map((row) => (dropped.has(row.id) ? { ...row, state: '未填', reason: LOGIN_SKIPPED } : row));
-  return { actions: plan.actions.filter((a) => !dropped.has(a.fieldId)), status };
+  return { actions: plan.actions.filter((a) => !dropped.has(a.fieldId)), status, dropped };
 }
 
 async function fieldPass(fill, actions) {
@@ -207,6 +214,7 @@ export async function fillPage(profile) {
   };
   fill.fillOne = (action) => fillOne(fill, action);
 
+  await animationsSettled();
   let scanned = scan();
   const firstIds = new Set(scanned.fields.map((f) => f.id));
   await fill.source.start(scanned);
@@ -220,20 +228,22 @@ export async function fillPage(profile) {
     await sleep(EXPAND_SETTLE_MS);
   }
   if (expands.length) {
-    scanned = rescan(fill);
+    scanned = await rescan(fill);
     plan = fill.source.plan(scanned);
   }
 
   const adds = plan.actions.filter((a) => a.op === 'add_entry');
   if (adds.length) {
     await addEntries(fill, adds);
-    scanned = rescan(fill);
+    scanned = await rescan(fill);
     const note = await fill.source.afterAdds(scanned, firstIds, fill.doneInDialog);
     plan = fill.source.plan(scanned, { noAdds: true });
     plan = { ...plan, status: withNote(plan.status, note) };
   }
 
   plan = dropLoginFields(plan);
+  // A hidden log-in box keeps its own reason.
+  plan = dropUnseen(plan, scanned.fields.filter((f) => !plan.dropped.has(f.id)));
   if (!stopWord()) await fieldPass(fill, plan.actions);
   if (!stopWord()) {
     const rows = await guarded(null, () => tickPageBoxes(raw));

@@ -21,6 +21,7 @@ import * as loginBox from './login-box.js';
 import * as present from './present.js';
 import * as dialogFill from './dialog-fill.js';
 import * as checkPass from './check-pass.js';
+import * as seen from './seen.js';
 import * as reviewPanel from './review-panel.js';
 import * as aids from './aids.js';
 import * as fill from './fill.js';
@@ -34,7 +35,7 @@ if (!root.__zindleExec && root.__zindleCore) {
   root.__zindleExec = {
     ...dom, ...handles, ...fields, ...headings, ...scan, ...buttons, ...primitives, ...native, ...compare,
     ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
-    ...loginBox, ...present, ...dialogFill, ...checkPass, ...reviewPanel, ...aids, ...fill, ...aiRequest,
+    ...loginBox, ...present, ...dialogFill, ...checkPass, ...seen, ...reviewPanel, ...aids, ...fill, ...aiRequest,
   };
   root.__zindleNativeDone = native.nativeDone;
   root.__zindleAiDone = aiRequest.aiDone;

@@ -6,6 +6,7 @@ import { labelOf } from './fields.js';
 import { collectHeadings, headingOf } from './headings.js';
 import { clickStep } from './steps.js';
 import { dialogRoot } from './add.js';
+import { unseenNow, UNSEEN_REASON } from './seen.js';
 
 const PRESENT_WORDS = ['至今', '至 今', '今', '现在', '目前', 'present', 'now', 'current', 'till now', 'to date'];
 const TICK_SETTLE_MS = 250;
@@ -46,6 +47,7 @@ async function tick(box) {
 }
 
 async function tickRow(box, base) {
+  if (await unseenNow(box, 'checkbox')) return { ...base, section: '', state: '未填', reason: UNSEEN_REASON, box: wid(box) };
   const ok = await tick(box);
   return {
     ...base,

@@ -2,6 +2,7 @@
 // row leading to its field. It holds no control that submits anything.
 import { clsOf, inputOf, core } from './dom.js';
 import { find } from './handles.js';
+import { markOwn } from '../shared/own-ui.js';
 
 export const REVIEW_ID = 'zindle-review';
 const ORDER = ['需补充', '不确定', '未填', '已填'];
@@ -59,7 +60,7 @@ export function renderReview(summary) {
   const colors = summary.colors || core().COLORS;
   const panel = document.createElement('div');
   panel.id = REVIEW_ID;
-  panel.setAttribute('data-zindle-ui', '');
+  markOwn(panel, '');
   Object.assign(panel.style, PANEL_STYLE);
 
   const head = document.createElement('div');

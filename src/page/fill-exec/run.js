@@ -12,12 +12,15 @@ import { dateShownOk, looseContains } from './compare.js';
 import { addStep } from './add.js';
 import { dateAdaptivePick, nativeDateFill, visibleBefore } from './date-pick.js';
 import { datePanels } from './date-panel.js';
+import { unseenNow, UNSEEN_REASON } from './seen.js';
 
 const OPEN_SETTLE_MS = 400;
 const FILTER_POLL_MS = 150;
 const REOPEN_WAIT_MS = 600;
 const POPUP_WAIT_MS = 1200;
 const DEFAULT_WAIT_MS = 300;
+// Steps that write into a field or press something on the page.
+const ACTING_OPS = ['fill', 'select', 'add_entry', 'click', 'open'];
 
 let rawProfile = null;
 
@@ -268,6 +271,11 @@ async function runInner(action, profile) {
   const el = target0;
   if (!el) return done(false, 'js', 'not-found');
   if (c.isSubmitLike(describe(el))) return done(false, 'js', 'blocked-submit');
+  // Judged again right before the step: a field can be hidden or covered after the scan.
+  if (ACTING_OPS.includes(a.op)) {
+    const why = await unseenNow(el, a.kind || a.field?.kind);
+    if (why) return done(false, 'js', UNSEEN_REASON, { unseen: why });
+  }
   if (a.op === 'add_entry') {
     const r = await addStep(el, a);
     return done(r.ok, r.method, r.reason, { added: r.added, modal: r.modal, dlg: r.dlg, block: r.block });

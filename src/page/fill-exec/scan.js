@@ -11,6 +11,7 @@ import {
   labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
 } from './fields.js';
 import { pageStructure } from './buttons.js';
+import { markUnseen } from './seen.js';
 
 const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
 const BOX_TYPES = ['radio', 'checkbox', 'file'];
@@ -174,7 +175,10 @@ export function renumberEntries(fields) {
   return fields;
 }
 
-/** Scans the page: { fields, page } with page = { entries, addButtons, buttons }. */
+/**
+ * Scans the page: { fields, page } with page = { entries, addButtons, buttons }. A field a person
+ * cannot see carries `unseen` (why, see unseenReasons).
+ */
 export function scan() {
   return withLabelCache(scanPage);
 }
@@ -214,5 +218,6 @@ function scanPage() {
   fields.push(...radioFields);
   renumberEntries(fields);
   const order = placed.filter((p) => p.field);
+  markUnseen(order);
   return { fields, page: pageStructure(fields, order, ctx) };
 }

@@ -3,23 +3,33 @@
 // would have the program click and type for it, or read the user's files) nor see one (typed
 // text travels with it). Without that channel (the scripts in an ordinary browser, as the tests
 // run them) they go through a hidden hook frame like any other bridge request.
+import { markOwn } from './own-ui.js';
+
 const CHANNEL = 'zindle';
 const HOOK_PATH = '/__desktop_hook__';
 const FRAME_LIFETIME_MS = 3000;
+// The largest request the desktop side takes (an AI plan request of 1.5 MiB) and room for its
+// query: a page decides how much its form makes the engine send, and nothing larger is sent.
+export const MAX_REQUEST_CHARS = 1572864 + 4096;
 
-/** Sends the form-encoded `query` and the optional, already encoded `fragment`. */
+/**
+ * Sends the form-encoded `query` and the optional, already encoded `fragment`; false (and
+ * nothing sent) when together they are longer than MAX_REQUEST_CHARS.
+ */
 export function sendEngineRequest(query, fragment = '') {
+  if (query.length + fragment.length > MAX_REQUEST_CHARS) return false;
   const tail = fragment ? `#${fragment}` : '';
   const channel = globalThis.webkit?.messageHandlers?.[CHANNEL];
   if (channel) {
     channel.postMessage(`${query}${tail}`);
-    return;
+    return true;
   }
   // The frame is the engine's own: no scan or probe may take it for the page's.
   const frame = document.createElement('iframe');
-  frame.setAttribute('data-zindle-ui', '1');
+  markOwn(frame);
   frame.style.display = 'none';
   frame.src = `${HOOK_PATH}?${query}${tail}`;
   (document.documentElement || document.body).appendChild(frame);
   setTimeout(() => frame.remove(), FRAME_LIFETIME_MS);
+  return true;
 }

@@ -1,6 +1,7 @@
 // The fill engine's toast: one element, created on first use and reused, that shows a message
 // for 2.6 s. The page world (script dialogs) and the engine's world share it through the DOM.
 import { rootElement } from './hook-frame.js';
+import { markOwn } from './own-ui.js';
 
 export const TOAST_ID = 'zindle-fill-toast';
 export const TOAST_COLOURS = { good: '#1a73e8', bad: '#c5221f' };
@@ -23,7 +24,7 @@ function toastElement() {
   if (!host) return null;
   el = document.createElement('div');
   el.id = TOAST_ID;
-  el.setAttribute('data-zindle-ui', '');
+  markOwn(el, '');
   Object.assign(el.style, TOAST_STYLE);
   host.appendChild(el);
   return el;

@@ -20,6 +20,7 @@ await import('../../../../src/page/fill-core/index.js');
 await import('../../../../src/page/fill-ai/index.js');
 const {
   aiCall, aiDone, requestPlan, aiHeadline, supplementFailedNote, takeSupplement, repointDialogItems, addSupplementInfo,
+  MAX_PAYLOAD_CHARS,
 } = await import('../../../../src/page/fill-exec/ai-request.js');
 
 const FIELDS = [
@@ -145,6 +146,33 @@ test('plan rounds: one fresh request for a stale cached plan, one repair for a b
   const sent = stub({ ok: true, cached: false, text: BAD, usage }, { ok: true, text: GOOD, usage });
   await requestPlan(FIELDS, { buttons: [] }, PROFILE);
   assert.deepEqual(sent[1].repair, { prev: BAD, errors: ['f1: src 不在档案结构里 phone', 'f2: src 不在档案结构里 education[3].school'] });
+});
+
+test('an outline or a request over the desktop side\'s limits is never sent', async () => {
+  const many = (n) => Array.from({ length: n }, (_, i) => ({ id: `w${i}`, label: `字段${i}`, section: '', kind: 'text', entryIndex: 0 }));
+  const adds = (n) => Array.from({ length: n }, (_, i) => ({ wid: `b${i}`, kind: 'add', text: '添加', sec: `栏目${i}` }));
+  const cases = [
+    { why: '600 fields and 100 buttons', fields: many(600), buttons: adds(100), sent: 2 },
+    { why: '601 fields', fields: many(601), buttons: [], sent: 0 },
+    { why: '101 buttons', fields: FIELDS, buttons: adds(101), sent: 0 },
+  ];
+  for (const c of cases) {
+    const sent = stub({ ok: true, cached: false, text: GOOD, usage });
+    const { info } = await requestPlan(c.fields, { buttons: c.buttons }, PROFILE);
+    assert.equal(sent.length, c.sent, c.why);
+    if (!c.sent) assert.equal(aiHeadline(info), 'AI 计划不可用（outline-too-big），已按规则填写。', c.why);
+  }
+
+  // Long labels make a request of any size: one character over the limit, nothing leaves the page.
+  delete window.__zindleAiStub;
+  const sized = (chars) => ({ op: 'plan', pad: 'x'.repeat(chars - encodeURIComponent(JSON.stringify({ op: 'plan', pad: '' })).length) });
+  const within = aiCall(sized(MAX_PAYLOAD_CHARS));
+  assert.equal(frames.length, 1);
+  assert.equal(frames[0].src.split('#')[1].length, MAX_PAYLOAD_CHARS);
+  aiDone(Number(/id=(\d+)/.exec(frames[0].src)[1]), { ok: true });
+  await within;
+  assert.deepEqual(await aiCall(sized(MAX_PAYLOAD_CHARS + 1)), { ok: false, msg: 'payload-too-big' });
+  assert.equal(frames.length, 1);
 });
 
 test('the headline line and the notes of a fill with AI', () => {
