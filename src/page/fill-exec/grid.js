@@ -9,8 +9,9 @@ const TABLE_SEL = 'table, [role="table"], [role="grid"], [role="treegrid"]';
 const ROW_SEL = 'tr, [role="row"]';
 const CELL_SEL = 'td, th, [role="cell"], [role="gridcell"], [role="columnheader"], [role="rowheader"]';
 const MAX_HEADER_TEXT = 24;
-// Libraries draw their header table a few levels above the body table.
-const HEADER_TABLE_LEVELS = 4;
+// Libraries draw their header table a few levels above the body table (one behind a scroll
+// wrapper of its own, five levels up).
+const HEADER_TABLE_LEVELS = 7;
 const NUMBER_RE = /^\d{1,3}\.?$/;
 
 export function rowsOf(table) {
@@ -29,6 +30,12 @@ const holdsInput = (el) => [...el.querySelectorAll(FIELD_SEL)].some((x) => x.typ
 function isHeaderRow(row) {
   if (row.querySelector(FIELD_SEL)) return false;
   return cellsOf(row).filter((c) => ownText(c)).length >= 2;
+}
+
+// A header table holds nothing but header rows: in a thead, or of header cells alone.
+function isHeaderOnlyRow(row) {
+  if (row.querySelector(FIELD_SEL)) return false;
+  return Boolean(row.closest('thead')) || cellsOf(row).every((c) => c.matches('th, [role="columnheader"]'));
 }
 
 // Where a cell starts and ends in column units (colspans counted).
@@ -70,8 +77,8 @@ function separateHeaderRow(table) {
     const prev = before[before.length - 1];
     if (!prev) continue;
     const rows = rowsOf(prev);
-    // Another grid of inputs above is no header of this one.
-    if (rows.some(holdsInput)) return null;
+    // Another table above, of inputs or of text, is no header of this one.
+    if (!rows.length || !rows.every(isHeaderOnlyRow)) return null;
     return rows.filter(isHeaderRow).pop() || null;
   }
   return null;
