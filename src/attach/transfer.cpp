@@ -3,6 +3,7 @@
 #include "attach/consent.h"
 #include "attach/store.h"
 #include "main/shell/callbacks.h"
+#include "main/shell/documents.h"
 
 namespace zindle {
 namespace {
@@ -67,53 +68,60 @@ json manage(const std::string& base, const std::string& op, const HookRequest& r
   return attach_err(op, "unknown action");
 }
 
-void send_data(App& app, const std::string& label, const json& answer) {
-  eval_engine(app, label, attach_data_script(compact(answer)));
+// A read of the engine in one document: every answer runs only in that document, whatever the
+// tab shows by the time it is evaluated.
+struct Reader {
+  std::string label;
+  std::string token;
+  std::string req;
+};
+
+void send_data(App& app, const Reader& to, const json& answer) {
+  eval_engine(app, to.label, only_in_document(to.token, attach_data_script(compact(answer))));
 }
 
-void send_get_failure(App& app, const std::string& label, const std::string& req,
-                      const std::string& message) {
-  send_data(app, label, {{"msg", message}, {"ok", false}, {"req", req}});
+void send_get_failure(App& app, const Reader& to, const std::string& message) {
+  send_data(app, to, {{"msg", message}, {"ok", false}, {"req", to.req}});
 }
 
 // The stored attachment a read asks for; nullopt after answering the read with why not.
 std::optional<attach::AttachEntry> entry_to_read(App& app, const std::string& base,
-                                                 const std::string& label, const std::string& req,
-                                                 const std::string& id) {
+                                                 const Reader& to, const std::string& id) {
   if (base.empty()) {
-    send_get_failure(app, label, req, "app data dir unavailable");
+    send_get_failure(app, to, "app data dir unavailable");
     return std::nullopt;
   }
   auto entries = attach::read_index(base);
   if (!entries.ok()) {
-    send_get_failure(app, label, req, entries.error());
+    send_get_failure(app, to, entries.error());
     return std::nullopt;
   }
   const attach::AttachEntry* entry = attach::find_entry(entries.value(), id);
   if (!entry) {
-    send_get_failure(app, label, req, "附件不存在");
+    send_get_failure(app, to, "附件不存在");
     return std::nullopt;
   }
   return *entry;
 }
 
-// The attachment as it is now, in pieces numbered from 0, the last one marked.
-void send_pieces(App& app, const std::string& label, const std::string& id,
-                 const std::string& req) {
+// The attachment as it is now, in pieces numbered from 0, the last one marked. Each piece goes
+// only while the document that asked is still the tab's, with no load under way to replace it.
+void send_pieces(App& app, const Reader& to, const std::string& id) {
   const std::string base = app.host.app_data_dir();
-  auto entry = entry_to_read(app, base, label, req, id);
+  auto entry = entry_to_read(app, base, to, id);
   if (!entry) return;
   auto pieces = attach::read_b64_chunks(base, id, ATTACH_PIECE_BYTES);
-  if (!pieces.ok()) return send_get_failure(app, label, req, pieces.error());
+  if (!pieces.ok()) return send_get_failure(app, to, pieces.error());
   std::vector<std::string>& list = pieces.value();
   if (list.empty()) list.emplace_back();
   for (size_t seq = 0; seq < list.size(); ++seq) {
-    send_data(app, label,
+    if (!is_current_document(app, to.label, to.token)) return;
+    send_data(app, to,
               {{"b64", std::move(list[seq])},
                {"last", seq + 1 == list.size()},
                {"mime", entry->mime},
                {"name", entry->name},
-               {"req", req},
+               {"req", to.req},
                {"seq", seq}});
   }
 }
@@ -144,7 +152,7 @@ json attach_err(const std::string& op, const std::string& message) {
 }
 
 void attach_reply(App& app, const std::string& label, const json& reply) {
-  eval_in(app, label, attach_script(compact(reply)));
+  eval_for_service(app, label, attach_script(compact(reply)));
 }
 
 void attach_handle(App& app, const std::string& reply_label, const HookRequest& request) {
@@ -155,7 +163,10 @@ void attach_handle(App& app, const std::string& reply_label, const HookRequest& 
       base.empty() ? attach_err(op, "app data dir unavailable") : manage(base, op, request));
 }
 
-void tab_attach_meta(App& app, const std::string& label) {
+void tab_attach_meta(App& app, const std::string& label, const HookRequest& request) {
+  std::string token = param(request, "doc");
+  // The names of the user's files, for the document that asked alone.
+  if (!is_current_document(app, label, token)) return;
   std::string base = app.host.app_data_dir();
   json answer;
   if (base.empty()) {
@@ -173,32 +184,34 @@ void tab_attach_meta(App& app, const std::string& label) {
                         {"size", e.size}});
     }
   }
-  eval_engine(app, label, attach_meta_script(compact(answer)));
+  eval_engine(app, label, only_in_document(token, attach_meta_script(compact(answer))));
 }
 
 void tab_attach_get(App& app, const std::string& label, const HookRequest& request) {
-  std::string req = param(request, "req");
-  if (!is_active(app, label)) return send_get_failure(app, label, req, "标签未激活");
+  const Reader to{label, param(request, "doc"), param(request, "req")};
+  auto doc = document_of(app, label);
+  // Asked by a document the tab no longer shows (its answers would run nowhere), or while a
+  // load is about to replace it: a page that sends itself elsewhere gets nothing.
+  if (!doc || doc->token != to.token || to.token.empty()) return;
+  if (doc->loading) return send_get_failure(app, to, "页面正在跳转");
+  if (!is_active(app, label)) return send_get_failure(app, to, "标签未激活");
   std::string id = param(request, "id");
-  if (id.empty()) return send_get_failure(app, label, req, "缺少 id");
-  auto entry = entry_to_read(app, app.host.app_data_dir(), label, req, id);
+  if (id.empty()) return send_get_failure(app, to, "缺少 id");
+  auto entry = entry_to_read(app, app.host.app_data_dir(), to, id);
   if (!entry) return;
-  if (!attach::find_kind(entry->kind)) return send_get_failure(app, label, req, "附件类型不可读");
-  auto site = site_of(app, label);
-  if (!site) return;
+  if (!attach::find_kind(entry->kind)) return send_get_failure(app, to, "附件类型不可读");
+  if (doc->origin.empty()) return send_get_failure(app, to, "网页没有可识别的来源");
 
   // The page's own time-out would run out while the user reads the dialog: a read that waits
   // for the user tells the page so first.
   with_consent(
-      app, label, {*site, id, entry->name, entry->kind},
-      [&] {
-        send_data(app, label, {{"asking", true}, {"req", req}});
-      },
-      [&app, label, id, req](bool allowed) {
+      app, label, {doc->origin, to.token, id, entry->name, entry->kind},
+      [&] { send_data(app, to, {{"asking", true}, {"req", to.req}}); },
+      [&app, to, id](bool allowed) {
         if (allowed) {
-          send_pieces(app, label, id, req);
+          send_pieces(app, to, id);
         } else {
-          send_get_failure(app, label, req, "用户未允许读取");
+          send_get_failure(app, to, "用户未允许读取");
         }
       });
 }

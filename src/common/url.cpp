@@ -61,10 +61,23 @@ std::optional<ParsedUrl> parse_url(const std::string& text, std::string* error) 
   for (char& c : out.host) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
+  if (!out.host.empty()) {
+    out.origin = out.scheme + "://" + out.host;
+    char* port = nullptr;
+    if (curl_url_get(u.get(), CURLUPART_PORT, &port, CURLU_NO_DEFAULT_PORT) == CURLUE_OK && port) {
+      out.origin += std::string(":") + port;
+    }
+    curl_free(port);
+  }
   out.path = url_part(u.get(), CURLUPART_PATH).value_or("/");
   out.query = url_part(u.get(), CURLUPART_QUERY);
   out.fragment = url_part(u.get(), CURLUPART_FRAGMENT);
   return out;
+}
+
+std::string url_origin(const std::string& text) {
+  auto parsed = parse_url(text);
+  return parsed ? parsed->origin : std::string();
 }
 
 std::string url_scheme(std::string_view text) {

@@ -12,6 +12,9 @@ struct ParsedUrl {
   std::string normalized;  // the whole URL as the parser writes it back
   std::string scheme;
   std::string host;        // lower-case, without port; empty when the URL has none
+  // "scheme://host" with ":port" when the port is not the scheme's default; empty when the URL
+  // has no host. Two addresses are of one site only when their origins are equal.
+  std::string origin;
   std::string path;        // still percent-encoded
   std::optional<std::string> query;     // without '?', still encoded
   std::optional<std::string> fragment;  // without '#', still encoded
@@ -20,6 +23,9 @@ struct ParsedUrl {
 // Parses an absolute URL of any scheme; nullopt when it does not parse, with the parser's reason
 // in *error when error is given.
 std::optional<ParsedUrl> parse_url(const std::string& text, std::string* error = nullptr);
+
+// The origin of the address (see ParsedUrl::origin); empty when it does not parse or has no host.
+std::string url_origin(const std::string& text);
 
 // The scheme the text starts with ("letter *(letter / digit / + / - / .)" and a colon), in lower
 // case; empty when it starts with none.

@@ -2,6 +2,7 @@
 // The rest of the program sees only this interface, so it runs unchanged on the fake host in tests.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct Navigation {
   // The server answered an earlier request with a redirect to this URL: the page did not ask
   // for it by itself.
   bool redirect = false;
+  // The engine counts the navigation as the user's doing: it was started while a click or key
+  // press of the user was being handled (or shortly after, as the engine judges it).
+  bool user_gesture = false;
 };
 
 // Returns true to let the navigation go ahead, false to cancel it. Called on the main thread for
@@ -43,6 +47,36 @@ using TitleHandler = std::function<void(const std::string& title)>;
 // A message posted on the fill engine's private channel. The channel exists only in the engine's
 // script world, so neither a page's scripts nor any frame can post one.
 using EngineMessageHandler = std::function<void(const std::string& message)>;
+// Longer engine messages are dropped unread: no request of the engine comes near it.
+inline constexpr size_t MAX_ENGINE_MESSAGE_BYTES = 2'097'152;
+
+// The top frame's document: a load has started that may replace it, a new document took its
+// place (at `url`), or the load ended without replacing it.
+enum class LoadStage { started, committed, abandoned };
+struct LoadEvent {
+  LoadStage stage = LoadStage::started;
+  std::string url;  // committed: the new document's address
+};
+// Called on the main thread, for the top frame only.
+using LoadHandler = std::function<void(const LoadEvent& event)>;
+// Called on the main thread before the top frame shows the document that arrived from `url`
+// (after any redirects): false keeps the document the view shows, as if nothing had happened.
+using DocumentHandler = std::function<bool(const std::string& url)>;
+
+// A script dialog of a page or of any frame inside it: alert, confirm, prompt, or the question
+// whether to leave the page.
+enum class DialogKind { alert, confirm, prompt, leave };
+struct DialogRequest {
+  DialogKind kind = DialogKind::alert;
+  std::string message;
+  std::string default_text;  // prompt
+};
+struct DialogAnswer {
+  bool confirmed = false;  // confirm, prompt (false: cancelled) and leave
+  std::string text;        // prompt
+};
+// Called on the main thread instead of the engine's own dialog.
+using DialogHandler = std::function<DialogAnswer(const DialogRequest& request)>;
 
 struct WebViewSpec {
   std::string label;
@@ -52,6 +86,9 @@ struct WebViewSpec {
   NavigationHandler on_navigate;
   TitleHandler on_title;                  // may be empty
   EngineMessageHandler on_engine_message;  // may be empty: the view then has no such channel
+  LoadHandler on_load;                     // may be empty
+  DocumentHandler on_document;             // may be empty: every document is shown
+  DialogHandler on_dialog;                 // may be empty: the engine shows its own dialogs
   bool opaque_background = false;         // paint the window colour behind the page
   // The mouse's back and forward side buttons step through the view's history. The engine hands
   // them to pages as primary-button events, so the host takes them before the page does.
@@ -166,6 +203,11 @@ class Host {
   virtual void close_webview(const std::string& label) = 0;
   // Script results and errors are discarded; a missing web view means nothing happens.
   virtual void eval(const std::string& label, const std::string& script, ScriptWorld world) = 0;
+  // Evaluates the script and hands its result to `done`, once, on the main thread: the string
+  // the script evaluates to, or nullopt when the view is missing, the script fails, or its value
+  // is not a string.
+  virtual void eval_result(const std::string& label, const std::string& script, ScriptWorld world,
+                           std::function<void(std::optional<std::string>)> done) = 0;
   virtual void set_back_forward_gestures(const std::string& label, bool enabled) = 0;
   // The address of the top-level document the web view shows.
   virtual std::optional<std::string> webview_url(const std::string& label) = 0;
@@ -183,6 +225,10 @@ class Host {
   virtual void start_drag() = 0;
   virtual void close_window() = 0;
   virtual void set_corner_radius(double radius) = 0;
+  // A notice the program draws at the top of the main window, centred, `top` logical pixels
+  // from the top edge and above every web view: no page can cover, move or restyle it. Empty
+  // text takes it away.
+  virtual void set_notice(const std::string& text, double top) = 0;
 
   // Shows the question in a dialog attached to the main window and returns at once: the event
   // loop goes on while the dialog waits. `answer` runs once, on the main thread, with true when

@@ -31,6 +31,8 @@ void Workers::wait_idle() {
   idle_.wait(lock, [this] { return running_ == 0; });
 }
 
+std::string BuildConfig::service_origin() const { return url_origin(base_url); }
+
 BuildConfig built_in_config() {
   BuildConfig c;
   c.base_url = ZINDLE_BASE_URL;
@@ -39,6 +41,7 @@ BuildConfig built_in_config() {
   c.talks_base_url = ZINDLE_TALKS_BASE_URL;
   c.talks_school = ZINDLE_TALKS_SCHOOL;
   c.talks_school_code = ZINDLE_TALKS_SCHOOL_CODE;
+  c.background_tabs_per_page = ZINDLE_BACKGROUND_TABS_PER_PAGE;
   return c;
 }
 

@@ -44,13 +44,17 @@ struct Tabs {
 // rest of the run (see attach/consent.h).
 struct AttachConsent {
   struct Waiting {
-    std::string site;
+    std::string origin;
+    std::string token;  // of the document that asked
     std::string id;
     Question question;
     std::function<void(bool allowed)> then;
   };
   std::mutex mu;
-  std::set<std::pair<std::string, std::string>> allowed;  // (site, attachment id)
+  std::set<std::pair<std::string, std::string>> allowed;  // (origin, attachment id)
+  // What the user refused, until the next fill starts on that origin: a page cannot ask again and
+  // again until a hurried yes.
+  std::set<std::pair<std::string, std::string>> refused;
   // By tab label, in the order the tab asked; the first one's question is open.
   std::map<std::string, std::deque<Waiting>> waiting;
 };
@@ -73,6 +77,43 @@ struct AiLimits {
   RateList steps;  // agent step requests
 };
 
+// What the top frame of each web view shows, fed by the host's load events (see
+// main/shell/documents.h).
+struct ShownDocument {
+  std::string url;
+  std::string origin;
+  std::string token;     // made for this document alone; the engine's requests carry it
+  bool loading = false;  // a load that may replace the document has started
+};
+struct Documents {
+  std::mutex mu;
+  std::map<std::string, ShownDocument> by_label;
+};
+
+// Fills running in tabs, by tab label, with the site each one fills: the program's own notice
+// names them while they run.
+struct RunningFills {
+  std::mutex mu;
+  std::map<std::string, std::string> site_by_label;
+};
+
+// Tabs that pages open. A tab opened without the user's gesture counts against the budget of the
+// page the user opened (its "root"): a tab opened that way shares its opener's root, so a chain
+// of pages opening pages shares one budget.
+struct TabOpeners {
+  std::mutex mu;
+  std::map<std::string, std::string> root_of;      // by tab label
+  std::map<std::string, int> opened_without_gesture;  // by root label
+  // The last tab a page opened in the foreground: one gesture brings one tab to the front.
+  std::map<std::string, std::chrono::steady_clock::time_point> last_foreground;
+};
+
+// When a tab's script dialog was last shown to the user, by tab label.
+struct PageDialogs {
+  std::mutex mu;
+  std::map<std::string, std::chrono::steady_clock::time_point> last_shown;
+};
+
 // Values fixed when the program is built.
 struct BuildConfig {
   std::string base_url;      // origin without trailing slash
@@ -80,6 +121,12 @@ struct BuildConfig {
   std::string talks_base_url;
   std::string talks_school;
   std::string talks_school_code;
+  // Tabs a page may open without the user's gesture (see TabOpeners).
+  int background_tabs_per_page = 10;
+
+  // The service's origin: scheme, host and port, as url_origin writes them. A page is the
+  // service's only when its origin is exactly this.
+  std::string service_origin() const;
 };
 
 // Short-lived background threads. They are detached as far as their callers are concerned; the
@@ -117,7 +164,13 @@ struct App {
   TalksFetch talks;
   PendingDeliveries deliveries;
   AttachConsent attach_consent;
+  Documents documents;
+  RunningFills fills;
+  TabOpeners openers;
+  PageDialogs dialogs;
   std::atomic<bool> fs_on{false};
+  // A push of the tab list to the strip waits after title changes (see tab_title_changed).
+  std::atomic<bool> tabs_push_waiting{false};
   AiLimits ai_limits;
   Workers workers;
   std::function<std::chrono::steady_clock::time_point()> now = [] {

@@ -1,12 +1,14 @@
 #include "native_input/service.h"
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <variant>
 
+#include "common/json.h"
 #include "common/log.h"
 #include "common/utf8.h"
 #include "main/shell/callbacks.h"
@@ -89,16 +91,59 @@ Failure on_main(App& app, const std::string& label, const InputEvent& event) {
   return answer.get();
 }
 
-Failure click(App& app, const std::string& label, double x, double y) {
+std::string page_check_script(const NativeReq& req, const char* phase) {
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "%llu,%.17g,%.17g,", static_cast<unsigned long long>(req.id),
+                req.x, req.y);
+  return std::string("window.__zindleNativeCheck?window.__zindleNativeCheck(") + numbers + "\"" +
+         phase + "\"):null";
+}
+
+// The page's check, in the engine's world, right before a press or a key: the element under the
+// point is still the one the request aimed at (not a frame, not another element slid over it),
+// or the focus is still in it. Its answer names the element under the point at this moment, and
+// that is what the submit guard judges, not the description the request carried.
+Failure page_check(App& app, const std::string& label, const NativeReq& req, const char* phase) {
+  auto result = std::make_shared<std::promise<std::optional<std::string>>>();
+  std::future<std::optional<std::string>> answer = result->get_future();
+  app.host.eval_result(label, page_check_script(req, phase), ScriptWorld::engine,
+                       [result](std::optional<std::string> text) { result->set_value(std::move(text)); });
+  if (answer.wait_for(HOP_LIMIT) != std::future_status::ready) return "target-check-timeout";
+  std::optional<std::string> text;
+  try {
+    text = answer.get();
+  } catch (const std::future_error&) {
+    return "target-check-failed";  // the evaluation was dropped with its view
+  }
+  auto check = text ? parse_json(*text) : std::nullopt;
+  if (!check || !check->is_object()) return "target-check-failed";
+  auto string_of = [&](const char* name) {
+    auto it = check->find(name);
+    return it != check->end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  auto ok = check->find("ok");
+  if (ok == check->end() || !ok->is_boolean() || !ok->get<bool>()) {
+    std::string why = string_of("msg");
+    return why.empty() ? std::string("target-check-failed") : why.substr(0, 40);
+  }
+  if (looks_like_submit(string_of("text"), string_of("type"))) return "blocked-submit";
+  return std::nullopt;
+}
+
+Failure click(App& app, const std::string& label, const NativeReq& req) {
+  const double x = req.x, y = req.y;
   if (Failure f = on_main(app, label, FocusInput{})) return f;
   if (Failure f = on_main(app, label, MouseInput{MouseAction::move, x, y})) return f;
   app.pause(MOVE_TO_PRESS);
+  if (Failure f = page_check(app, label, req, "press")) return f;
   if (Failure f = on_main(app, label, MouseInput{MouseAction::press, x, y})) return f;
   app.pause(PRESS_TO_RELEASE);
   return on_main(app, label, MouseInput{MouseAction::release, x, y});
 }
 
-Failure key_stroke(App& app, const std::string& label, const KeyStroke& stroke) {
+Failure key_stroke(App& app, const std::string& label, const NativeReq& req,
+                   const KeyStroke& stroke) {
+  if (Failure f = page_check(app, label, req, "key")) return f;
   if (Failure f = on_main(app, label, KeyInput{true, stroke.key, stroke.shift})) return f;
   app.pause(KEY_HELD);
   return on_main(app, label, KeyInput{false, stroke.key, stroke.shift});
@@ -150,18 +195,18 @@ NativeOutcome perform(App& app, const std::string& label, const NativeReq& req) 
 
   switch (req.op) {
     case NativeOp::click:
-      if (Failure f = click(app, label, req.x, req.y)) return failed(*f);
+      if (Failure f = click(app, label, req)) return failed(*f);
       return {true, "clicked@" + whole(req.x) + "," + whole(req.y)};
 
     case NativeOp::type: {
       // The click puts the caret into the input.
-      if (Failure f = click(app, label, req.x, req.y)) return failed(*f);
+      if (Failure f = click(app, label, req)) return failed(*f);
       app.pause(CLICK_TO_TYPING);
       std::u32string chars = utf8_decode(req.text);
       for (char32_t c : chars) {
         std::optional<KeyStroke> stroke = key_for(c);
-        Failure f = stroke ? key_stroke(app, label, *stroke)
-                           : on_main(app, label, TextInput{utf8_encode(c)});
+        Failure f = stroke ? key_stroke(app, label, req, *stroke) : page_check(app, label, req, "key");
+        if (!f && !stroke) f = on_main(app, label, TextInput{utf8_encode(c)});
         if (f) return failed(*f);
         app.pause(PER_CHARACTER);
       }
@@ -170,7 +215,7 @@ NativeOutcome perform(App& app, const std::string& label, const NativeReq& req) 
 
     case NativeOp::key:
       if (!is_named_key(req.text)) return failed("bad-key");
-      if (Failure f = key_stroke(app, label, KeyStroke{req.text, false})) return failed(*f);
+      if (Failure f = key_stroke(app, label, req, KeyStroke{req.text, false})) return failed(*f);
       return {true, "key " + req.text};
   }
   return failed("bad-op");

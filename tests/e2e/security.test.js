@@ -8,7 +8,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
   startSession, startApp, resetStandin, events, waitFor, waitForEvent, sendHook, sendFrame, xdotool,
-  windowGeometry, lastOf, screenshot, BUILD, SERVICE, EMPLOYER,
+  windowGeometry, lastOf, exactLine, screenshot, BUILD, SERVICE, EMPLOYER,
 } from './harness.js';
 
 // Every value unique, so that any of them turning up anywhere is a leak.
@@ -195,7 +195,7 @@ test('a consent page hiding a form and restyling the button: real presses write 
   assert.ok(done.rows.every((r) => r.endsWith('（页面上看不到，未填）')), done.rows.join('\n'));
 });
 
-test('a foreign page in the main view gets no profile, however it asks', async () => {
+test('a foreign start page opens in a tab, never in the main view, and gets no profile', async () => {
   await app.stop();
   await resetStandin();
   app = await startApp(display.display, { env: { ZINDLE_MAIN_URL: `${EMPLOYER}/jobs/2` } });
@@ -205,6 +205,7 @@ test('a foreign page in the main view gets no profile, however it asks', async (
   writeFileSync(path.join(dir, 'fill-profile.json'), JSON.stringify(PROFILE), { mode: 0o600 });
   await waitFor('the foreign main page', async () => (await events()).some((e) =>
     e.kind === 'viewport' && e.host.startsWith('127.0.0.2') && e.data.path === '/jobs/2'));
+  await app.waitForLine(exactLine(`[desktop] the main view shows only the service, opening in a tab: ${EMPLOYER}/jobs/2`));
   await sendFrame(EMPLOYER, '/jobs/2', hookUrl({ action: 'profile-get' }));
   await waitFor('profile-get to arrive unexecuted', async () => (await reached('profile-get')).length > 0);
   await sleep(1000);

@@ -68,6 +68,13 @@ test('a close-tab from a page on another host is not executed while its open-tab
 
   await sendHook(EMPLOYER, '/jobs/1', { action: 'open-tab', url: `${EMPLOYER}/jobs/2` });
   await app.waitForLine(exactLine(`[desktop] open_tab ${EMPLOYER}/jobs/2`));
+  // Asked by the page's script, not by the user's click: the tab opens behind the user's.
+  const tabs = await waitFor('the new tab', async () => {
+    const p = await lastTabs();
+    return p?.order.some((t) => t.label === 'web-1') ? p : null;
+  });
+  assert.equal(tabs.active, 'web-0');
+  await sendHook(SERVICE, '/', { action: 'activate-tab', label: 'web-1' });
   await waitFor('the new tab active', async () => (await lastTabs())?.active === 'web-1');
 });
 

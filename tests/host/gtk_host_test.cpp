@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -232,6 +233,148 @@ TEST_F(HostTest, TheEngineWorldSharesTheDocumentButNotThePagesScripts) {
   std::lock_guard lock(mu);
   EXPECT_NE(std::find(navigations.begin(), navigations.end(), "message action=native&id=1"),
             navigations.end());
+}
+
+TEST_F(HostTest, AnEvaluationWithAResultAnswersOnTheMainThreadInTheWorldAsked) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  WebViewSpec spec = view("main");
+  spec.init_scripts.push_back({"window.__engineOwn = 'engine';", ScriptWorld::engine});
+  ASSERT_TRUE(host->create_window("main", window, spec).ok);
+  ASSERT_TRUE(run_until([&] { return reported("init").has_value(); }));
+  const std::thread::id main_thread = std::this_thread::get_id();
+  std::mutex answers_mu;
+  std::map<std::string, std::optional<std::string>> answers;
+  auto ask = [&](const std::string& name, const std::string& label, const std::string& script,
+                 ScriptWorld world) {
+    host->eval_result(label, script, world, [&, name](std::optional<std::string> text) {
+      EXPECT_EQ(std::this_thread::get_id(), main_thread) << name;
+      std::lock_guard lock(answers_mu);
+      answers[name] = std::move(text);
+    });
+  };
+  std::thread([&] {
+    ask("engine", "main", "String(window.__engineOwn)", ScriptWorld::engine);
+    ask("page", "main", "String(window.__engineOwn)", ScriptWorld::page);
+  }).join();
+  ask("number", "main", "42", ScriptWorld::engine);
+  ask("throws", "main", "(() => { throw new Error('x'); })()", ScriptWorld::engine);
+  ask("missing", "no-such-view", "'x'", ScriptWorld::engine);
+  ASSERT_TRUE(run_until([&] {
+    std::lock_guard lock(answers_mu);
+    return answers.size() == 5;
+  }));
+  EXPECT_EQ(answers["engine"], "engine");
+  EXPECT_EQ(answers["page"], "undefined");
+  EXPECT_EQ(answers["number"], std::nullopt);
+  EXPECT_EQ(answers["throws"], std::nullopt);
+  EXPECT_EQ(answers["missing"], std::nullopt);
+}
+
+// What each view's top frame shows: loads that start, commit or come to nothing, and a document
+// handler that keeps the view on its page. A frame's loads are no document of the view's.
+TEST_F(HostTest, LoadEventsFollowTheTopFrameAndADocumentHandlerKeepsThePage) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  WebViewSpec spec = view("main");
+  std::vector<std::string> seen;
+  spec.on_load = [&](const LoadEvent& e) {
+    const char* stage = e.stage == LoadStage::started     ? "started"
+                        : e.stage == LoadStage::committed ? "committed "
+                                                          : "abandoned";
+    seen.push_back(stage + (e.stage == LoadStage::committed ? parse_url(e.url)->path : ""));
+  };
+  spec.on_document = [&](const std::string& url) {
+    seen.push_back("document " + parse_url(url)->path);
+    return parse_url(url)->path != "/worlds";
+  };
+  ASSERT_TRUE(host->create_window("main", window, spec).ok);
+  ASSERT_TRUE(run_until([&] { return reported("child").has_value(); }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"started", "document /", "committed /"}));
+  seen.clear();
+  // Refused, after a redirect too: the view stays on its page, which goes on running.
+  host->eval("main", "location.href = '/worlds';", ScriptWorld::page);
+  ASSERT_TRUE(run_until([&] { return !seen.empty() && seen.back() == "abandoned"; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"started", "document /worlds", "abandoned"}));
+  EXPECT_EQ(host->webview_url("main"), url("/"));
+  host->eval("main", "location.href = '/__desktop_hook__?report=still-here';", ScriptWorld::page);
+  EXPECT_TRUE(run_until([&] { return reported("still-here").has_value(); }));
+}
+
+// A frame's script dialogs, every kind, reach the handler; its answers reach the frame.
+TEST_F(HostTest, EveryFramesScriptDialogsGoToTheDialogHandler) {
+  server.Get("/dialogs", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"(<!doctype html><iframe src="/dialog-frame"></iframe>)", "text/html");
+  });
+  server.Get("/dialog-frame", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"(<!doctype html><script>
+alert('a');
+const c = confirm('c');
+const p = prompt('p', 'd');
+location.href = '/__desktop_hook__?report=answers&c=' + c + '&p=' + p;
+</script>)", "text/html");
+  });
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  WebViewSpec spec = view("main");
+  spec.url = url("/dialogs");
+  std::vector<std::string> asked;
+  spec.on_dialog = [&](const DialogRequest& r) {
+    asked.push_back(std::to_string(static_cast<int>(r.kind)) + " " + r.message + " " + r.default_text);
+    return DialogAnswer{true, "typed"};
+  };
+  ASSERT_TRUE(host->create_window("main", window, spec).ok);
+  ASSERT_TRUE(run_until([&] { return reported("answers").has_value(); }));
+  EXPECT_EQ(asked, (std::vector<std::string>{"0 a ", "1 c ", "2 p d"}));
+  EXPECT_NE(reported("answers")->find("c=true&p=typed"), std::string::npos) << *reported("answers");
+}
+
+TEST_F(HostTest, AnEngineMessageLongerThanTheLimitIsDroppedUnread) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  WebViewSpec spec = view("main");
+  std::vector<size_t> lengths;
+  spec.on_engine_message = [&](const std::string& m) { lengths.push_back(m.size()); };
+  ASSERT_TRUE(host->create_window("main", window, spec).ok);
+  ASSERT_TRUE(run_until([&] { return reported("init").has_value(); }));
+  const std::string post = "window.webkit.messageHandlers.zindle.postMessage('x'.repeat(" +
+                           std::to_string(MAX_ENGINE_MESSAGE_BYTES) + " + EXTRA));";
+  for (const char* extra : {"1", "0", "-1"}) {
+    std::string script = post;
+    script.replace(script.find("EXTRA"), 5, extra);
+    host->eval("main", script, ScriptWorld::engine);
+  }
+  ASSERT_TRUE(run_until([&] { return lengths.size() == 2; }));
+  run_until([] { return false; }, std::chrono::seconds(1));
+  EXPECT_EQ(lengths, (std::vector<size_t>{MAX_ENGINE_MESSAGE_BYTES, MAX_ENGINE_MESSAGE_BYTES - 1}));
+}
+
+// The notice: drawn by the window over every view, centred, and gone with empty text.
+TEST_F(HostTest, TheNoticeLiesAboveEveryViewCentredAndGoesWithEmptyText) {
+  WindowSpec window{"", {800, 600}, {400, 300}, false, true, 0xf5f5f7};
+  ASSERT_TRUE(host->create_window("main", window, view("main")).ok);
+  host->set_notice("正在填写", 7);
+  ASSERT_TRUE(host->add_child_webview(view("web-0"), {0, 0, 800, 600}).ok);  // added after it
+  ASSERT_TRUE(run_until([&] { return reports("init") == 2; }));
+  GtkWidget* notice = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l && !notice; l = l->next) {
+    GtkWidget* layout = gtk_bin_get_child(GTK_BIN(l->data));
+    if (!layout || !GTK_IS_CONTAINER(layout)) continue;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(layout));
+    for (GList* c = children; c; c = c->next) {
+      if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(c->data)), "zindle-notice") == 0) notice = GTK_WIDGET(c->data);
+    }
+    g_list_free(children);
+  }
+  g_list_free(all);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(notice));
+  GtkAllocation a;
+  gtk_widget_get_allocation(notice, &a);
+  EXPECT_EQ(a.y, 7);
+  EXPECT_NEAR(a.x + a.width / 2.0, 400, 1);
+  // Topmost among the layout's windows.
+  GdkWindow* mine = gtk_widget_get_window(notice);
+  EXPECT_EQ(gdk_window_peek_children(gdk_window_get_parent(mine))->data, mine);
+  host->set_notice("", 7);
+  EXPECT_FALSE(gtk_widget_get_visible(notice));
 }
 
 // The open question dialogs: message dialogs among the toplevel windows.

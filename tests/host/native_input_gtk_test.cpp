@@ -132,6 +132,33 @@ TEST_F(NativeInputGtkTest, AnotherWindowTakingTheFocusWhileTypingEndsTheRequest)
   gtk_widget_destroy(other);
 }
 
+// The page's check is asked, in the engine's world of the real engine, right before the press and
+// before every key: each event the page sees comes after one more check.
+TEST_F(NativeInputGtkTest, TheEnginesCheckComesRightBeforeThePressAndEachKey) {
+  EXPECT_EQ(outcome("1", "op=type&x=300&y=215", "#t=ab"), "true typed 2 chars");
+  stage.settle();
+  std::vector<std::string> seen;
+  for (const Report& r : stage.events()) {
+    if (r.at("kind") == "mousedown" || r.at("kind") == "keydown") {
+      seen.push_back(r.at("kind") + " after " + r.at("checks"));
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"mousedown after 1", "keydown after 2", "keydown after 3"}));
+}
+
+TEST_F(NativeInputGtkTest, AFrameSlidOverThePointAfterTheRequestGetsNoPress) {
+  stage.host().eval(NativeStage::TAB, R"(
+const f = document.createElement('iframe');
+f.srcdoc = '<p>frame</p>';
+Object.assign(f.style, {position: 'absolute', left: '90px', top: '190px', width: '450px', height: '60px'});
+document.body.appendChild(f);)", ScriptWorld::page);
+  stage.settle();
+  EXPECT_EQ(outcome("1", "op=type&x=300&y=215", "#t=ab"), "false target-covered");
+  stage.settle();
+  EXPECT_TRUE(stage.events_of("mousedown").empty());
+  EXPECT_TRUE(stage.events_of("keydown").empty());
+}
+
 TEST_F(NativeInputGtkTest, AControlThatIgnoresScriptClicksIsDrivenByTheServiceAlone) {
   stage.host().eval(NativeStage::TAB, "document.getElementById('trusted-only').click();",
                     ScriptWorld::page);

@@ -46,6 +46,7 @@ body { margin: 0; font: 16px sans-serif; }
 let seq = 0;
 function report(q) {
   q.seq = ++seq;
+  q.checks = document.documentElement.dataset.checks || '0';
   q.page = document.title || 'form';
   fetch('/report?' + new URLSearchParams(q), {cache: 'no-store'});
 }
@@ -71,9 +72,22 @@ only.addEventListener('click', (e) => {
 window.addEventListener('load', () => report({kind: 'ready'}));
 </script></body></html>)";
 
-// The fill engine's side of the reply, in its own world, as the engine defines it.
+// The fill engine's side, in its own world: the reply as the engine defines it, and the check the
+// program asks for right before each press and key. The stage's requests aim at whatever the test
+// points at, so this check knows no target of its own: it refuses what the engine's check refuses
+// of any target, a frame under the point or holding the focus, and names the element there. Each
+// check is reported, so that tests see it come before its event.
 inline const char* ENGINE = R"(window.__zindleNativeDone = (id, ok, msg) => {
   fetch('/report?' + new URLSearchParams({kind: 'done', id, ok, msg}), {cache: 'no-store'});
+};
+window.__zindleNativeCheck = (id, x, y, phase) => {
+  const el = phase === 'press' ? document.elementFromPoint(x, y) : document.activeElement;
+  const frame = Boolean(el && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(el.tagName));
+  const msg = frame ? (phase === 'press' ? 'target-covered' : 'focus-moved') : '';
+  const root = document.documentElement;
+  root.dataset.checks = String(Number(root.dataset.checks || 0) + 1);
+  return JSON.stringify({ok: !frame, msg, text: el ? (el.innerText || '').slice(0, 40) : '',
+                         type: el ? el.getAttribute('type') || '' : ''});
 };)";
 
 using Report = std::map<std::string, std::string>;

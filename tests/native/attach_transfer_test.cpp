@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "attach/store.h"
@@ -51,8 +52,9 @@ struct TransferTest : AppFixture {
     }
     return reply_of(scripts[0], "window.__zindleAttach&&window.__zindleAttach(");
   }
-  // The JSON argument of a callback script.
-  static json reply_of(const std::string& script, const std::string& prefix) {
+  // The JSON argument of a callback script, without its guard.
+  static json reply_of(const std::string& guarded, const std::string& prefix) {
+    const std::string script = unguarded(guarded);
     EXPECT_TRUE(script.starts_with(prefix)) << script.substr(0, 80);
     EXPECT_TRUE(script.ends_with(");")) << script.substr(script.size() - 10);
     return json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 2));
@@ -69,7 +71,7 @@ struct TransferTest : AppFixture {
                          "&data=" + percent_encode(base64_encode(data.substr(off, piece))));
       EXPECT_TRUE(sent["ok"]);
       EXPECT_EQ(
-          host.scripts("main").at(0),
+          unguarded(host.scripts("main").at(0)),
           attach_script(R"({"list":null,"msg":"ok","ok":true,"op":"attach-chunk","up":null})"));
     }
     json committed = manage("action=attach-commit&up=" + up);
@@ -81,13 +83,15 @@ struct TransferTest : AppFixture {
     std::vector<json> out;
     auto scripts = host.engine_scripts(label);
     for (size_t i = from; i < scripts.size(); ++i) {
+      if (scripts[i].starts_with("window.__zindleDoc=")) continue;  // a new document's token
       out.push_back(reply_of(scripts[i], "window.__zindleAttachData&&window.__zindleAttachData("));
     }
     return out;
   }
-  // The fill engine in `label` asks on its own channel.
+  // The fill engine in `label` asks on its own channel, naming the document it runs in.
   void engine(const std::string& label, const std::string& query) {
-    EXPECT_TRUE(host.post_engine_message(label, query)) << label;
+    std::string named = query.find("doc=") == std::string::npos ? query + "&doc=" + token(label) : query;
+    EXPECT_TRUE(host.post_engine_message(label, named)) << label;
   }
   void get(const std::string& label, const std::string& query) {
     engine(label, "action=attach-get&" + query);
@@ -103,7 +107,7 @@ TEST_F(TransferTest, TheServicesPagesUploadListAndDeleteWithRepliesInTheirOwnPag
   ASSERT_EQ(list["list"].size(), 1u);
   json entry = list["list"][0];
   // Keys in alphabetical order, as written.
-  const std::string raw = host.scripts("main").at(0);
+  const std::string raw = unguarded(host.scripts("main").at(0));
   EXPECT_TRUE(
       raw.starts_with(R"(window.__zindleAttach&&window.__zindleAttach({"list":[{"added":")"))
       << raw;
@@ -123,12 +127,12 @@ TEST_F(TransferTest, TheServicesPagesUploadListAndDeleteWithRepliesInTheirOwnPag
   EXPECT_EQ(list["op"], "attach-list");
   EXPECT_EQ(list["up"], nullptr);
 
-  // The profile page is answered in its own page; a tab showing the service in the main page.
+  // The profile page and a tab showing the service are each answered in their own page.
   EXPECT_FALSE(hook("main", service("action=open-profile")));
   EXPECT_EQ(manage("action=attach-list", PROFILE_LABEL, PROFILE_LABEL)["list"].size(), 1u);
   std::string service_tab = open("https://svc.example/attachments");
-  EXPECT_EQ(manage("action=attach-list", service_tab, "main")["list"].size(), 1u);
-  EXPECT_TRUE(host.scripts(service_tab).empty());
+  EXPECT_EQ(manage("action=attach-list", service_tab, service_tab)["list"].size(), 1u);
+  EXPECT_TRUE(host.scripts("main").empty());
 
   json deleted = manage("action=attach-delete&id=" + id);
   EXPECT_EQ(deleted.dump(), R"({"list":null,"msg":"ok","ok":true,"op":"attach-delete","up":null})");
@@ -271,7 +275,7 @@ TEST_F(TransferTest, NoPieceLeavesBeforeTheUserAllowsThisSiteThisFile) {
   ASSERT_EQ(host.open_questions(), 1u);
   Question q = host.questions().back();
   EXPECT_EQ(q.title, "允许网站读取附件？");
-  EXPECT_NE(q.text.find("「jobs.example」"), std::string::npos) << q.text;
+  EXPECT_NE(q.text.find("「https://jobs.example」"), std::string::npos) << q.text;
   EXPECT_NE(q.text.find("「我的简历.pdf」（简历）"), std::string::npos) << q.text;
   EXPECT_EQ(q.accept, "允许");
   EXPECT_EQ(q.refuse, "不允许");
@@ -282,9 +286,15 @@ TEST_F(TransferTest, NoPieceLeavesBeforeTheUserAllowsThisSiteThisFile) {
   ASSERT_TRUE(host.answer(false));
   EXPECT_EQ(data_answers(tab).back().dump(), R"({"msg":"用户未允许读取","ok":false,"req":"att1"})");
 
-  // A refusal holds for that request only; asked again, the user allows it.
+  // A refusal stands for that site and file: asked again, the page is refused without a
+  // question, until the next fill starts on that site.
+  get(tab, "id=" + cv + "&req=att1b");
+  EXPECT_EQ(host.questions().size(), 1u);
+  EXPECT_EQ(data_answers(tab).back().dump(), R"({"msg":"用户未允许读取","ok":false,"req":"att1b"})");
+  engine(tab, "action=fill-start");
   size_t mark = host.engine_scripts(tab).size();
   get(tab, "id=" + cv + "&req=att2");
+  EXPECT_EQ(host.questions().size(), 2u);
   ASSERT_TRUE(host.answer(true));
   auto answers = data_answers(tab, mark);
   ASSERT_EQ(answers.size(), 2u);
@@ -308,7 +318,7 @@ TEST_F(TransferTest, NoPieceLeavesBeforeTheUserAllowsThisSiteThisFile) {
   std::string other = open("https://another.example/apply");
   get(other, "id=" + cv + "&req=att5");
   EXPECT_EQ(host.questions().size(), asked + 2);
-  EXPECT_NE(host.questions().back().text.find("「another.example」"), std::string::npos);
+  EXPECT_NE(host.questions().back().text.find("「https://another.example」"), std::string::npos);
   ASSERT_TRUE(host.answer(true));
   EXPECT_EQ(data_answers(other).back()["b64"], base64_encode(PDF));
 }
@@ -328,7 +338,10 @@ TEST_F(TransferTest, WhileTheUserDecidesOtherRequestsGoOnAndTheTabsOwnKeepTheirO
   // Meanwhile the main page and other tabs are served.
   std::string other = open("https://other.example/");
   engine(other, "action=attach-meta");
-  EXPECT_EQ(host.engine_scripts(other).size(), 1u);
+  auto answered = host.engine_scripts(other);
+  EXPECT_EQ(std::count_if(answered.begin(), answered.end(),
+                          [](const std::string& s) { return s.find("__zindleAttachMeta(") != std::string::npos; }),
+            1);
   activate(tab);
 
   ASSERT_TRUE(host.answer(true));  // cv: its pieces; then cv2 is asked
@@ -382,6 +395,60 @@ TEST_F(TransferTest, AnAnswerForASiteTheTabHasLeftReachesNobody) {
   host.close_window();
   EXPECT_EQ(host.open_questions(), 0u);
   EXPECT_TRUE(app.attach_consent.waiting.empty());
+}
+
+// A page that sends itself elsewhere (through a redirect to a host that never answers, say)
+// while its read waits, or a document that never held the token: nothing reaches anyone.
+TEST_F(TransferTest, AReadIsAnsweredOnlyInTheDocumentThatAskedAndNeverWhileALoadIsUnderWay) {
+  std::string cv = upload("resume", "cv.pdf", PDF);
+  activate(tab);
+  host.clear_scripts();
+  const std::string asking = token(tab);
+
+  for (const std::string& wrong : {std::string("doc="), "doc=" + std::string(32, '0')}) {
+    get(tab, "id=" + cv + "&req=att0&" + wrong);
+    engine(tab, "action=attach-meta&" + wrong);
+  }
+  EXPECT_TRUE(host.engine_scripts(tab).empty());
+  EXPECT_TRUE(host.questions().empty());
+
+  host.start_load(tab);
+  get(tab, "id=" + cv + "&req=att1");
+  EXPECT_TRUE(host.questions().empty());
+  EXPECT_EQ(data_answers(tab).at(0).dump(), R"({"msg":"页面正在跳转","ok":false,"req":"att1"})");
+  host.abandon_load(tab);
+
+  get(tab, "id=" + cv + "&req=att2");
+  ASSERT_EQ(host.open_questions(), 1u);
+  host.start_load(tab);  // the page navigates itself while the dialog is open
+  ASSERT_TRUE(host.answer(true));
+  host.abandon_load(tab);
+  EXPECT_EQ(data_answers(tab).back().dump(), R"({"asking":true,"req":"att2"})");
+
+  // Allowed now, the same document gets the file; every answer runs only where its token is.
+  get(tab, "id=" + cv + "&req=att3");
+  auto scripts = host.engine_scripts(tab);
+  ASSERT_FALSE(scripts.empty());
+  for (const auto& script : scripts) {
+    EXPECT_TRUE(script.starts_with("if(window.__zindleDoc===\"" + asking + "\"){")) << script.substr(0, 60);
+  }
+  EXPECT_EQ(data_answers(tab).back()["b64"], base64_encode(PDF));
+}
+
+TEST_F(TransferTest, ConsentIsForTheExactOriginNotTheHost) {
+  std::string cv = upload("resume", "cv.pdf", PDF);
+  activate(tab);
+  get(tab, "id=" + cv + "&req=a");
+  ASSERT_TRUE(host.answer(true));
+  for (const std::string origin : {"http://jobs.example", "https://jobs.example:8443"}) {
+    std::string other = open(origin + "/apply");
+    size_t asked = host.questions().size();
+    get(other, "id=" + cv + "&req=b");
+    ASSERT_EQ(host.questions().size(), asked + 1) << origin;
+    EXPECT_NE(host.questions().back().text.find("「" + origin + "」"), std::string::npos)
+        << host.questions().back().text;
+    ASSERT_TRUE(host.answer(false));
+  }
 }
 
 TEST_F(TransferTest, PiecesSplitAtTheirSizeAndAnEmptyFileIsOnePiece) {

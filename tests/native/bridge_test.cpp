@@ -2,7 +2,9 @@
 
 #include "fixture.h"
 #include "main/shell/bridge.h"
+#include "main/profile/delivery.h"
 #include "main/shell/callbacks.h"
+#include "main/tabs/tabs.h"
 
 namespace zindle {
 namespace {
@@ -35,7 +37,9 @@ TEST_F(BridgeTest, MainHandlerRoutesByPathHostAndAction) {
       {"https://svc.example/jobs?action=hello", true, false},          // ordinary page
       {"https://svc.example/__desktop_hook__x?action=hello", true, false},
       {"https://svc.example/__desktop_hook__?action=hello", false, true},
-      {"https://SVC.example:444/__desktop_hook__?action=hello", false, true},  // case, port
+      {"https://SVC.example:443/__desktop_hook__?action=hello", false, true},  // case, port
+      {"https://svc.example:444/__desktop_hook__?action=hello", true, false},  // another port
+      {"http://svc.example/__desktop_hook__?action=hello", true, false},       // plain http
       {"https://other.example/__desktop_hook__?action=hello", true, false},  // foreign host
       {"https://a.svc.example/__desktop_hook__?action=hello", true, false},  // sub-domain
       {"https://svc.example/__desktop_hook__?action=no-such-action", false, false},
@@ -47,8 +51,9 @@ TEST_F(BridgeTest, MainHandlerRoutesByPathHostAndAction) {
   for (const auto& c : cases) {
     host.clear_scripts();
     EXPECT_EQ(hook("main", proven(c.url)), c.proceeds) << c.url;
-    bool pushed = last_script("main").empty() ? false : host.scripts("main").front().starts_with(
-                                                            "window.__zindleSetTabs");
+    bool pushed = last_script("main").empty()
+                      ? false
+                      : unguarded(host.scripts("main").front()).starts_with("window.__zindleSetTabs");
     EXPECT_EQ(pushed, c.pushes_tabs) << c.url;
   }
 }
@@ -117,10 +122,12 @@ TEST_F(BridgeTest, HelloPushesTheTabsThenTheProfile) {
   EXPECT_FALSE(hook("main", service("action=hello")));
   auto scripts = host.scripts("main");
   ASSERT_EQ(scripts.size(), 2u);
+  // Each runs only in a document of the service's origin.
+  const std::string guard = "if(location.origin===\"https://svc.example\"){";
   EXPECT_EQ(scripts[0],
-            "window.__zindleSetTabs && window.__zindleSetTabs({\"order\":[{\"label\":\"main\","
-            "\"title\":\"Zindle\",\"url\":\"https://svc.example\"}],\"active\":\"main\"});");
-  EXPECT_EQ(scripts[1], "window.__zindleSetProfile&&window.__zindleSetProfile({});");
+            guard + "window.__zindleSetTabs && window.__zindleSetTabs({\"order\":[{\"label\":\"main\","
+            "\"title\":\"Zindle\",\"url\":\"https://svc.example\"}],\"active\":\"main\"});}");
+  EXPECT_EQ(scripts[1], guard + "window.__zindleSetProfile&&window.__zindleSetProfile({});}");
 }
 
 TEST_F(BridgeTest, OpenTabIsAcceptedFromAnyHostButOtherActionsOnlyFromTheService) {
@@ -244,10 +251,86 @@ TEST_F(BridgeTest, MalformedAndHugeHooksAreCancelledWithoutEffect) {
     host.clear_scripts();
     EXPECT_FALSE(hook("main", url)) << url.substr(0, 60);
     EXPECT_TRUE(host.scripts("main").empty() ||
-                host.scripts("main").front().starts_with("window.__zindleSetTabs"))
+                unguarded(host.scripts("main").front()).starts_with("window.__zindleSetTabs"))
         << url.substr(0, 60);
   }
   EXPECT_EQ(tab_count(), 1u);
+}
+
+// A page on the service's host at another port or on plain http is another site, even when it
+// learnt the proof: the view's document has to be of the service's exact origin.
+TEST_F(BridgeTest, OnlyTheServicesExactOriginCounts) {
+  const std::string stored = "window.__zindleSetProfile";
+  for (const char* view_url : {"https://svc.example:8443/", "http://svc.example/",
+                               "https://svc.example.evil.example/"}) {
+    host.set_url("main", view_url);
+    host.clear_scripts();
+    EXPECT_TRUE(hook("main", service("action=profile-get"))) << view_url;
+    EXPECT_TRUE(host.scripts("main").empty()) << view_url;
+  }
+  host.set_url("main", "https://svc.example:443/home");
+  EXPECT_FALSE(hook("main", service("action=profile-get")));
+  EXPECT_TRUE(unguarded(last_script("main")).starts_with(stored));
+}
+
+// A tab that showed the service could once have the profile pushed into the main view, whatever
+// that showed. Answers go to the view that asked, and data for the service only into a document of
+// its origin.
+TEST_F(BridgeTest, AnswersGoToTheViewThatAskedAndOnlyWhileItShowsTheService) {
+  std::string tab = open("https%3A%2F%2Fsvc.example%2Fprofile");
+  host.set_url(tab, "https://svc.example/profile");
+  host.clear_scripts();
+  EXPECT_FALSE(hook(tab, service("action=hello")));
+  EXPECT_FALSE(hook(tab, service("action=profile-get")));
+  auto in_tab = host.scripts(tab);
+  ASSERT_EQ(in_tab.size(), 2u);
+  for (const auto& script : in_tab) {
+    EXPECT_EQ(script, "if(location.origin===\"https://svc.example\"){window.__zindleSetProfile&&"
+                      "window.__zindleSetProfile({});}");
+  }
+  // The main view gets the tab list alone.
+  auto in_main = host.scripts("main");
+  ASSERT_EQ(in_main.size(), 1u);
+  EXPECT_TRUE(unguarded(in_main[0]).starts_with("window.__zindleSetTabs")) << in_main[0];
+
+  // While the main view shows anything but the service, nothing of the user's goes there.
+  host.set_url("main", "https://jobs.example/dropped");
+  host.clear_scripts();
+  push_tabs(app);
+  push_profile(app);
+  EXPECT_FALSE(hook(tab, service("action=hello")));
+  EXPECT_TRUE(host.scripts("main").empty());
+}
+
+TEST_F(BridgeTest, TheMainViewNeverShowsAnotherOriginButOpensItInATab) {
+  host.clear_scripts();
+  EXPECT_TRUE(host.arrive("main", "https://svc.example/jobs/1"));
+  for (const char* url : {"https://jobs.example/apply", "http://svc.example/", "https://svc.example:8443/"}) {
+    EXPECT_FALSE(host.arrive("main", url)) << url;
+    EXPECT_EQ(host.webview_url("main"), "https://svc.example/jobs/1") << url;
+    EXPECT_TRUE(shows_service(app, "main"));
+  }
+  // Each opened in a tab of its own, behind the main page.
+  ASSERT_EQ(tab_count(), 4u);
+  EXPECT_EQ(app.tabs.metas.at("web-0").url, "https://jobs.example/apply");
+  EXPECT_EQ(app.tabs.active, "main");
+  // Addresses that are no web page open nowhere.
+  EXPECT_FALSE(host.arrive("main", "file:///etc/passwd"));
+  EXPECT_EQ(tab_count(), 4u);
+}
+
+TEST_F(BridgeTest, AnEngineMessageTooLongForAnyRequestIsDroppedBeforeItIsRead) {
+  std::string tab = open("https%3A%2F%2Fjobs.example%2F");
+  host.clear_scripts();
+  std::string message = "action=native&op=click#";
+  message.resize(MAX_ENGINE_MESSAGE_BYTES + 1, 'x');
+  engine_request(app, tab, message);
+  app.workers.wait_idle();
+  EXPECT_TRUE(host.engine_scripts(tab).empty());
+  message.resize(MAX_ENGINE_MESSAGE_BYTES);
+  engine_request(app, tab, message);  // at the limit it is read: "bad-id" comes back
+  app.workers.wait_idle();
+  EXPECT_EQ(host.engine_scripts(tab).size(), 1u);
 }
 
 TEST(HookUrl, PassesTheFragmentOnUndecoded) {

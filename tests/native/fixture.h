@@ -8,6 +8,7 @@
 #include "encode.h"
 #include "host/fake/fake_host.h"
 #include "main/app.h"
+#include "main/shell/documents.h"
 #include "main/shell/startup.h"
 
 namespace zindle::testing {
@@ -23,7 +24,11 @@ struct AppFixture : ::testing::Test {
   FakeHost host;
   App app{host, test_config()};
 
-  void SetUp() override { ASSERT_TRUE(setup(app, std::nullopt).ok); }
+  // The main view has loaded the service's page.
+  void SetUp() override {
+    ASSERT_TRUE(setup(app, std::nullopt).ok);
+    host.set_url("main", "https://svc.example/");
+  }
   void TearDown() override { app.workers.wait_idle(); }
 
   // The page at this URL sends a hook: what the navigation handler of `label` decides.
@@ -34,6 +39,17 @@ struct AppFixture : ::testing::Test {
   }
   std::string profile_request(const std::string& query) {
     return "https://svc.example/__profile_hook__?" + query + "&zindle-proof=" + app.hook_proof;
+  }
+  // The token of the document the view `label` shows ("" before one has committed).
+  std::string token(const std::string& label) {
+    auto doc = document_of(app, label);
+    return doc ? doc->token : std::string();
+  }
+  // A script without the guard ("if(…){" … "}") that keeps it to one origin or one document.
+  static std::string unguarded(const std::string& script) {
+    if (!script.starts_with("if(") || !script.ends_with("}")) return script;
+    size_t body = script.find("){");
+    return body == std::string::npos ? script : script.substr(body + 2, script.size() - body - 3);
   }
   std::string last_script(const std::string& label) {
     auto s = host.scripts(label);

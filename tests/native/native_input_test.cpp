@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -306,9 +307,22 @@ struct NativeInputTest : AppFixture {
   std::vector<std::string> trace;  // pauses and the number of events before each
   std::function<void()> on_pause;  // runs at every pause, on the worker
   std::string tab;
+  // The page's check before each press and key: its phase and the events made before it.
+  std::vector<std::string> checks;
+  // What the page's check answers for a phase; by default the target is where it was.
+  std::function<std::optional<std::string>(const std::string& phase)> page_says =
+      [](const std::string&) { return std::string(R"({"ok":true,"msg":"","text":"","type":""})"); };
 
   void SetUp() override {
     AppFixture::SetUp();
+    host.eval_answer = [this](const std::string& label, const std::string& script) {
+      std::string phase = script.find("\"press\")") != std::string::npos ? "press" : "key";
+      {
+        std::lock_guard lock(mu);
+        checks.push_back(phase + "@" + std::to_string(host.inputs(label).size()));
+      }
+      return page_says(phase);
+    };
     app.pause = [this](std::chrono::milliseconds d) {
       {
         std::lock_guard lock(mu);
@@ -385,6 +399,64 @@ TEST_F(NativeInputTest, TypingSendsKeysWithShiftForCapitalsAndInsertsOtherCharac
   // after every character.
   EXPECT_EQ(pauses(), (Words{"40ms", "60ms", "250ms", "15ms", "70ms", "15ms", "70ms", "15ms",
                              "70ms", "70ms"}));
+}
+
+// A page once slid a third party's frame over the field when the notice appeared, and got the
+// identity number typed into it; or a submit button, and got it pressed.
+TEST_F(NativeInputTest, ThePagesCheckComesRightBeforeEachPressAndEachKey) {
+  EXPECT_TRUE(ask(tab, "id=2&op=type&x=300&y=40#t=Ab%E4%B8%AD"));
+  EXPECT_EQ(replies(tab), Words{reply(2, true, "typed 3 chars")});
+  EXPECT_EQ(checks, (Words{"press@2", "key@4", "key@6", "key@8"}));
+  EXPECT_EQ(host.result_scripts(tab).at(0),
+            "window.__zindleNativeCheck?window.__zindleNativeCheck(2,300,40,\"press\"):null");
+  EXPECT_TRUE(ask(tab, "id=3&op=key&key=Tab"));
+  EXPECT_EQ(checks.back(), "key@9");
+}
+
+TEST_F(NativeInputTest, AFailedCheckStopsBeforeThePressOrTheNextKey) {
+  struct Case {
+    std::string query;
+    std::string fails_at;  // the phase whose check fails, counted from 1
+    std::string why;
+    Words events;
+  };
+  const Case cases[] = {
+      {"op=click&x=5&y=5", "press1", "target-covered", {"focus", "move 5,5"}},
+      {"op=type&x=5&y=5#t=abc", "key2", "focus-moved",
+       {"focus", "move 5,5", "press 5,5", "release 5,5", "down a", "up a"}},
+      {"op=key&key=Escape", "key1", "focus-moved", {}},
+  };
+  uint64_t id = 10;
+  std::string label;
+  for (const auto& c : cases) {
+    host.clear_scripts();
+    std::map<std::string, int> seen;
+    page_says = [&](const std::string& phase) -> std::optional<std::string> {
+      if (phase + std::to_string(++seen[phase]) != c.fails_at) {
+        return R"({"ok":true,"msg":"","text":"","type":""})";
+      }
+      return R"({"ok":false,"msg":")" + c.why + R"(","text":"","type":""})";
+    };
+    label = open_tab_at("https%3A%2F%2Fjobs.example%2F" + std::to_string(id));
+    EXPECT_TRUE(ask(label, "id=" + std::to_string(id) + "&" + c.query));
+    EXPECT_EQ(replies(label), Words{reply(id, false, c.why)}) << c.query;
+    EXPECT_EQ(events(label), c.events) << c.query;
+    ++id;
+  }
+  // A page without the check (or one that fails) stops everything.
+  page_says = [](const std::string&) { return std::nullopt; };
+  host.clear_scripts();
+  EXPECT_TRUE(ask(label, "id=20&op=click&x=5&y=5"));
+  EXPECT_EQ(replies(label), Words{reply(20, false, "target-check-failed")});
+}
+
+TEST_F(NativeInputTest, TheSubmitGuardJudgesTheElementUnderThePointAtThePress) {
+  page_says = [](const std::string&) {
+    return std::string(R"({"ok":true,"msg":"","text":"提交申请","type":"submit"})");
+  };
+  EXPECT_TRUE(ask(tab, "id=1&op=click&x=50&y=60&target_text=%E9%80%89%E6%8B%A9"));
+  EXPECT_EQ(replies(tab), Words{reply(1, false, "blocked-submit")});
+  EXPECT_EQ(events(tab), (Words{"focus", "move 50,60"}));
 }
 
 TEST_F(NativeInputTest, KeysArePressedAndReleasedWithoutShift) {

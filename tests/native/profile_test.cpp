@@ -51,6 +51,10 @@ struct ProfileTest : AppFixture {
     return "web-" + std::to_string(app.tabs.next_id.load() - 1);
   }
   void open_profile() { EXPECT_FALSE(hook("main", service("action=open-profile"))); }
+  // A script for the service's page, as delivered: it runs only in a document of its origin.
+  static std::string for_service(const std::string& script) {
+    return only_in_origin("https://svc.example", script);
+  }
 };
 
 TEST_F(ProfileTest, SavedFileIsPrettyPrintedWithMembersInByteOrderAtEveryLevel) {
@@ -128,7 +132,7 @@ TEST_F(ProfileTest, WithoutAnAppDataDirLoadsAreEmptyAndSavesFail) {
   EXPECT_FALSE(saved.ok);
   EXPECT_EQ(saved.error, "app data dir unavailable");
   save_from("main", R"({"a":1})");
-  EXPECT_EQ(host.scripts("main").back(), profile_saved_script(false));
+  EXPECT_EQ(host.scripts("main").back(), for_service(profile_saved_script(false)));
 }
 
 TEST_F(ProfileTest, ProfileSaveWithMissingOrBadDataRepliesErrorAndLeavesTheFile) {
@@ -147,7 +151,7 @@ TEST_F(ProfileTest, ProfileSaveWithMissingOrBadDataRepliesErrorAndLeavesTheFile)
   for (const auto& q : queries) {
     host.clear_scripts();
     EXPECT_FALSE(hook("main", service(q)));
-    EXPECT_EQ(host.scripts("main"), std::vector<std::string>{profile_saved_script(false)}) << q;
+    EXPECT_EQ(host.scripts("main"), std::vector<std::string>{for_service(profile_saved_script(false))}) << q;
     EXPECT_EQ(read_text(file), stored) << q;
   }
 }
@@ -227,12 +231,12 @@ TEST_F(ProfileTest, TenMebibytesOfDataAreSavedWholeOrRefused) {
   ASSERT_TRUE(save_profile(app, json{{"a", 1}}).ok);
   const std::string stored = read_text(file);
   save_from("main", std::string(10 << 20, '['));
-  EXPECT_EQ(last_script("main"), profile_saved_script(false));
+  EXPECT_EQ(last_script("main"), for_service(profile_saved_script(false)));
   EXPECT_EQ(read_text(file), stored);
 
   std::string big = json{{"desc", std::string(10 << 20, 'z')}}.dump();
   save_from("main", big);
-  EXPECT_EQ(last_script("main"), profile_saved_script(true));
+  EXPECT_EQ(last_script("main"), for_service(profile_saved_script(true)));
   EXPECT_EQ(load_profile(app).dump(), big);
 }
 
@@ -242,8 +246,10 @@ TEST_F(ProfileTest, ASaveReachesEveryPageBeforeTheReplyAndTheReplyGoesToTheSende
   host.clear_scripts();
   save_from("main", R"({"b":1,"a":"甲"})");
   const std::string delivered = R"({"a":"甲","b":1})";
+  // The main view's page is the service's: each script runs only in a document of its origin.
   EXPECT_EQ(host.scripts("main"),
-            (std::vector<std::string>{set_profile_script(delivered), profile_saved_script(true)}));
+            (std::vector<std::string>{for_service(set_profile_script(delivered)),
+                                      for_service(profile_saved_script(true))}));
   // Tabs get it in the fill engine's world only, out of the page's sight.
   EXPECT_EQ(host.engine_scripts(tab),
             std::vector<std::string>{fill_push_script(page_text("fill-bundle"), true, delivered)});
@@ -256,7 +262,8 @@ TEST_F(ProfileTest, ASaveReachesEveryPageBeforeTheReplyAndTheReplyGoesToTheSende
   EXPECT_EQ(host.scripts(PROFILE_LABEL),
             (std::vector<std::string>{set_profile_script(R"({"name":"乙"})"),
                                       profile_saved_script(true)}));
-  EXPECT_EQ(host.scripts("main"), std::vector<std::string>{set_profile_script(R"({"name":"乙"})")});
+  EXPECT_EQ(host.scripts("main"),
+            std::vector<std::string>{for_service(set_profile_script(R"({"name":"乙"})"))});
 }
 
 TEST_F(ProfileTest, GetActionsDeliverTheStoredProfileToTheirOwnPage) {
@@ -264,7 +271,7 @@ TEST_F(ProfileTest, GetActionsDeliverTheStoredProfileToTheirOwnPage) {
   host.clear_scripts();
   EXPECT_FALSE(hook("main", service("action=profile-get")));
   EXPECT_FALSE(hook(PROFILE_LABEL, profile_hook_url("action=profile-get-tab")));
-  EXPECT_EQ(host.scripts("main"), std::vector<std::string>{set_profile_script("{}")});
+  EXPECT_EQ(host.scripts("main"), std::vector<std::string>{for_service(set_profile_script("{}"))});
   EXPECT_EQ(host.scripts(PROFILE_LABEL), std::vector<std::string>{set_profile_script("{}")});
 
   ASSERT_TRUE(save_profile(app, json::array({1, 2})).ok);  // non-objects travel unchanged
@@ -280,9 +287,22 @@ TEST_F(ProfileTest, TabNavigationsAndTitleChangesDeliverTheProfileAgain) {
   EXPECT_FALSE(hook(tab, "https://jobs.example/__desktop_hook__?action=attach-meta"));
   host.set_title(tab, "申请");
   const std::string push = fill_push_script(page_text("fill-bundle"), true, R"({"name":"甲"})");
-  EXPECT_EQ(host.engine_scripts(tab), std::vector<std::string>{push});  // the title change, at once
+  EXPECT_TRUE(host.engine_scripts(tab).empty());  // not at once
   app.workers.wait_idle();
-  EXPECT_EQ(host.engine_scripts(tab), (std::vector<std::string>{push, push}));  // the navigation
+  // The navigation and the title change settle into one delivery.
+  EXPECT_EQ(host.engine_scripts(tab), std::vector<std::string>{push});
+}
+
+// A link dropped on the profile page would have replaced it with a page of anyone's, to which the
+// next save delivered the profile.
+TEST_F(ProfileTest, TheProfileTabShowsOnlyItsOwnPage) {
+  open_profile();
+  const std::string own = host.view(PROFILE_LABEL)->spec.url;
+  EXPECT_TRUE(host.arrive(PROFILE_LABEL, own));
+  for (const char* url : {"https://jobs.example/", "data:text/html,<script>1</script>"}) {
+    EXPECT_FALSE(host.arrive(PROFILE_LABEL, url)) << url;
+    EXPECT_EQ(host.webview_url(PROFILE_LABEL), own);
+  }
 }
 
 TEST_F(ProfileTest, OpenProfileOpensOneTabHoweverOftenItIsSent) {

@@ -124,7 +124,8 @@ TEST_F(SettingsTest, TheSwitchReachesEveryOpenTabThroughTheProfilePush) {
   EXPECT_STREQ(ai_flag("web-0"), "off");
   EXPECT_EQ(host.scripts(PROFILE_LABEL),
             (std::vector<std::string>{set_profile_script("{}"), settings_saved_script(true)}));
-  EXPECT_EQ(host.scripts("main"), std::vector<std::string>{set_profile_script("{}")});
+  EXPECT_EQ(host.scripts("main"),
+            std::vector<std::string>{only_in_origin("https://svc.example", set_profile_script("{}"))});
 
   EXPECT_FALSE(profile_hook("action=settings-set&fill_ai=true"));
   EXPECT_STREQ(ai_flag("web-0"), "on");

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "fixture.h"
+#include "main/shell/documents.h"
 #include "main/shell/scripts.h"
 #include "main/tabs/layout.h"
 #include "main/tabs/tabs.h"
@@ -58,13 +59,14 @@ TEST_F(TabsTest, OpeningCreatesAnActiveTabWithItsScriptsAgentAndGeometry) {
   ASSERT_EQ(scripts.size(), 4u);
   EXPECT_EQ(scripts[0].source, page_text("fill-bundle"));
   EXPECT_EQ(scripts[1].source, page_text("nav-keys"));
-  EXPECT_EQ(scripts[2].source, page_text_for(app, "hook-proof"));
+  EXPECT_EQ(scripts[2].source, only_in_origin("https://svc.example", page_text_for(app, "hook-proof")));
   EXPECT_EQ(scripts[3].source, page_text("tab-dialogs"));
   const ScriptWorld worlds[] = {ScriptWorld::engine, ScriptWorld::engine, ScriptWorld::page,
                                 ScriptWorld::page};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(scripts[i].world, worlds[i]) << i;
   EXPECT_TRUE(view->gestures);
   EXPECT_TRUE(view->spec.side_buttons_navigate);
+  EXPECT_TRUE(view->spec.on_load && view->spec.on_dialog);
   EXPECT_EQ(view->bounds, (Rect{0, 42, 1280, 798}));
   EXPECT_EQ(app.tabs.active, "web-0");
   EXPECT_EQ(bounds("main"), (Rect{0, 0, 1280, 42}));
@@ -179,15 +181,90 @@ TEST_F(TabsTest, NavigationCommandsGoOnlyToTheActiveWebTab) {
   EXPECT_TRUE(host.scripts("main").size() == 0 && host.scripts("web-0").empty());
 }
 
-TEST_F(TabsTest, TitleChangesRedeliverTheProfileAndPushOnlyRealChanges) {
+// A page that changes its title without end once had the bundle and the profile sent again
+// for every change: now the deliveries are coalesced like those after navigations, and the strip
+// learns a burst of titles once.
+TEST_F(TabsTest, TitleChangesRedeliverTheProfileAndTheStripCoalesced) {
   open_tab(app, "https://a.example/");
   host.clear_scripts();
-  host.set_title("web-0", "Jobs");
+  for (int i = 0; i < 500; ++i) host.set_title("web-0", "Jobs " + std::to_string(i));
+  EXPECT_TRUE(host.engine_scripts("web-0").empty());  // not one per change
+  app.workers.wait_idle();
+  auto deliveries = host.engine_scripts("web-0");
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_TRUE(deliveries[0].starts_with("if(!window.__ZINDLE_FILL__){"));
+  auto pushes = host.scripts("main");
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_NE(pushes[0].find("\"title\":\"Jobs 499\""), std::string::npos);
+  // The same title again is no change for the strip, but the profile is delivered again.
+  host.clear_scripts();
+  host.set_title("web-0", "Jobs 499");
+  app.workers.wait_idle();
   EXPECT_EQ(host.engine_scripts("web-0").size(), 1u);
-  EXPECT_EQ(host.scripts("main").size(), 1u);
-  host.set_title("web-0", "Jobs");
-  EXPECT_EQ(host.engine_scripts("web-0").size(), 2u);
-  EXPECT_EQ(host.scripts("main").size(), 1u);
+  EXPECT_TRUE(host.scripts("main").empty());
+}
+
+// 40 calls of window.open once gave 40 tabs, each taking the user's tab away.
+TEST_F(TabsTest, TabsOpenedWithoutAGestureStayBehindAndShareTheirPagesBudget) {
+  open_tab(app, "https://jobs.example/");  // the user's tab, from the service
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 12; ++i) {
+    open_tab(app, "https://pop.example/" + std::to_string(i), TabOpener{"web-0", false});
+  }
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(order().size(), 12u);  // main, web-0 and ten behind it
+  EXPECT_EQ(app.tabs.active, "web-0");
+  EXPECT_EQ(bounds("web-1"), (Rect{0, 42, 0, 0}));
+  EXPECT_NE(log.find("[desktop] open_tab refused, web-0 opened 10 tabs without the user's click: "
+                     "https://pop.example/10\n"),
+            std::string::npos)
+      << log;
+  // A tab opened that way spends the same budget; closing tabs gives none of it back.
+  close_tab(app, "web-1");
+  open_tab(app, "https://pop.example/more", TabOpener{"web-2", false});
+  EXPECT_EQ(order().size(), 11u);
+
+  // The user's click brings one tab to the front; a second within a second counts as without.
+  open_tab(app, "https://jobs.example/next", TabOpener{"web-0", true});
+  EXPECT_EQ(app.tabs.active, "web-11");
+  open_tab(app, "https://pop.example/again", TabOpener{"web-11", true});
+  EXPECT_EQ(app.tabs.active, "web-12");
+  open_tab(app, "https://pop.example/again2", TabOpener{"web-11", true});
+  EXPECT_EQ(app.tabs.active, "web-12");  // behind, on web-11's own budget
+  EXPECT_EQ(order().back(), "web-13");
+  clock += 1s;
+  open_tab(app, "https://pop.example/later", TabOpener{"web-11", true});
+  EXPECT_EQ(app.tabs.active, "web-14");
+}
+
+// A frame's confirm() in a loop once brought back the engine's dialog after every Escape.
+TEST_F(TabsTest, EveryFramesDialogsAreAnsweredByTheProgramAndShownInTheToast) {
+  open_tab(app, "https://jobs.example/");
+  host.clear_scripts();
+  struct Case {
+    DialogKind kind;
+    bool confirmed;
+    std::string text;
+  };
+  const Case cases[] = {{DialogKind::confirm, true, ""},
+                        {DialogKind::alert, false, ""},
+                        {DialogKind::prompt, true, "默认"},
+                        {DialogKind::leave, true, ""}};
+  for (const auto& c : cases) {
+    auto answer = host.dialog("web-0", {c.kind, "第 1 条\n消息", "默认"});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->confirmed, c.confirmed);
+    EXPECT_EQ(answer->text, c.text);
+  }
+  // One message shown for the burst, then again half a second later.
+  clock += 500ms;
+  host.dialog("web-0", {DialogKind::confirm, "again", ""});
+  EXPECT_EQ(host.engine_scripts("web-0"),
+            (std::vector<std::string>{"window.__zindleSay&&window.__zindleSay(\"第 1 条\\n消息\");",
+                                      "window.__zindleSay&&window.__zindleSay(\"again\");"}));
+  EXPECT_TRUE(host.scripts("web-0").empty());
+  // The main page (the service) keeps the engine's own dialogs.
+  EXPECT_FALSE(host.dialog("main", {DialogKind::alert, "x", ""}));
 }
 
 TEST_F(TabsTest, LayoutGeometryFollowsTheWindowSize) {

@@ -97,6 +97,13 @@ struct TalksTest : ::testing::Test {
   void SetUp() override {
     host.data_dir = dir.path + "/com.zindle.desktop";
     ASSERT_TRUE(setup(app, std::nullopt).ok);
+    host.set_url("main", "https://svc.example/");
+  }
+  // What the main page was given, without the guard that keeps it to the service's origin.
+  std::vector<std::string> main_scripts() {
+    std::vector<std::string> out;
+    for (const auto& script : host.scripts("main")) out.push_back(AppFixture::unguarded(script));
+    return out;
   }
   void TearDown() override { app.workers.wait_idle(); }
 
@@ -281,7 +288,7 @@ TEST_F(TalksTest, EachFailureEndsTheCycleWithItsOwnOutcome) {
       res.set_content(c.body, c.type);
     });
     EXPECT_EQ(cycle(), c.log) << c.status << " " << c.body;
-    auto scripts = host.scripts("main");
+    auto scripts = main_scripts();
     if (c.log == banner) {
       EXPECT_EQ(scripts, std::vector<std::string>{banner_script}) << c.body;
     } else {
@@ -323,7 +330,7 @@ TEST_F(TalksTest, AChangedListIsPushedUntilTheMainPageAcknowledgesIt) {
   const std::string pushed = "[desktop] talks: pushed n=3 fp=" + fp.substr(0, 12) + "\n";
 
   EXPECT_EQ(cycle(), pushed);
-  auto scripts = host.scripts("main");
+  auto scripts = main_scripts();
   ASSERT_EQ(scripts.size(), 2u);
   EXPECT_EQ(scripts[0], talks_login_done_script());
   const std::string before = "window.__zindleTalksPush && window.__zindleTalksPush(";

@@ -39,6 +39,22 @@ TEST(UrlParsing, PresentsHostLowerCaseWithoutPortAndKeepsQueryAndFragmentEncoded
   EXPECT_FALSE(bare->fragment);
 }
 
+TEST(UrlOrigin, IsSchemeHostAndAnyPortButTheDefault) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"HTTPS://Svc.Example:8443/a?b#c", "https://svc.example:8443"},
+      {"https://svc.example:443/x", "https://svc.example"},
+      {"http://svc.example:80", "http://svc.example"},
+      {"http://svc.example:443/", "http://svc.example:443"},
+      {"http://127.0.0.1:18480/__desktop_hook__", "http://127.0.0.1:18480"},
+      {"http://user:pw@svc.example/", "http://svc.example"},
+      {"http://[::1]:8080/", "http://[::1]:8080"},
+      {"data:text/html,hi", ""},
+      {"about:blank", ""},
+      {"not a url", ""},
+  };
+  for (const auto& [text, origin] : cases) EXPECT_EQ(url_origin(text), origin) << text;
+}
+
 TEST(UrlParsing, RejectsWhatIsNotAnAbsoluteUrlAndSaysWhy) {
   for (const char* text : {"", "not a url", "/relative/path", "://missing-scheme"}) {
     std::string error;

@@ -81,12 +81,96 @@ void FakeHost::clear_scripts() {
   }
 }
 
-void FakeHost::set_url(const std::string& label, const std::string& url) {
-  std::lock_guard lock(mu_);
-  if (auto it = views_.find(label); it != views_.end()) it->second.url = url;
+void FakeHost::emit_load(const std::string& label, const LoadEvent& event) {
+  LoadHandler handler;
+  {
+    std::lock_guard lock(mu_);
+    auto it = views_.find(label);
+    if (it == views_.end()) return;
+    if (event.stage == LoadStage::committed) it->second.url = event.url;
+    handler = it->second.spec.on_load;
+  }
+  if (handler) handler(event);
 }
 
-bool FakeHost::navigate(const std::string& label, const std::string& url, bool redirect) {
+void FakeHost::set_url(const std::string& label, const std::string& url) {
+  emit_load(label, {LoadStage::started, ""});
+  emit_load(label, {LoadStage::committed, url});
+}
+
+void FakeHost::start_load(const std::string& label) { emit_load(label, {LoadStage::started, ""}); }
+
+void FakeHost::abandon_load(const std::string& label) {
+  emit_load(label, {LoadStage::abandoned, ""});
+}
+
+bool FakeHost::arrive(const std::string& label, const std::string& url) {
+  DocumentHandler handler;
+  {
+    std::lock_guard lock(mu_);
+    auto it = views_.find(label);
+    if (it == views_.end()) return false;
+    handler = it->second.spec.on_document;
+  }
+  emit_load(label, {LoadStage::started, ""});
+  if (handler && !handler(url)) {
+    emit_load(label, {LoadStage::abandoned, ""});
+    return false;
+  }
+  emit_load(label, {LoadStage::committed, url});
+  return true;
+}
+
+std::optional<DialogAnswer> FakeHost::dialog(const std::string& label,
+                                             const DialogRequest& request) {
+  DialogHandler handler;
+  {
+    std::lock_guard lock(mu_);
+    auto it = views_.find(label);
+    if (it == views_.end() || !it->second.spec.on_dialog) return std::nullopt;
+    handler = it->second.spec.on_dialog;
+  }
+  return handler(request);
+}
+
+std::string FakeHost::notice() {
+  std::lock_guard lock(mu_);
+  return notice_;
+}
+
+double FakeHost::notice_top() {
+  std::lock_guard lock(mu_);
+  return notice_top_;
+}
+
+void FakeHost::set_notice(const std::string& text, double top) {
+  std::lock_guard lock(mu_);
+  notice_ = text;
+  notice_top_ = top;
+}
+
+std::vector<std::string> FakeHost::result_scripts(const std::string& label) {
+  std::lock_guard lock(mu_);
+  auto it = result_scripts_.find(label);
+  return it == result_scripts_.end() ? std::vector<std::string>{} : it->second;
+}
+
+void FakeHost::eval_result(const std::string& label, const std::string& script, ScriptWorld,
+                           std::function<void(std::optional<std::string>)> done) {
+  bool found = false;
+  {
+    std::lock_guard lock(mu_);
+    if (views_.count(label)) {
+      found = true;
+      result_scripts_[label].push_back(script);
+    }
+  }
+  if (!found || !eval_answer) return done(std::nullopt);
+  done(eval_answer(label, script));
+}
+
+bool FakeHost::navigate(const std::string& label, const std::string& url, bool redirect,
+                        bool user_gesture) {
   NavigationHandler handler;
   {
     std::lock_guard lock(mu_);
@@ -94,10 +178,11 @@ bool FakeHost::navigate(const std::string& label, const std::string& url, bool r
     if (it == views_.end() || !it->second.spec.on_navigate) return true;
     handler = it->second.spec.on_navigate;
   }
-  return handler(Navigation{url, redirect});
+  return handler(Navigation{url, redirect, user_gesture});
 }
 
 bool FakeHost::post_engine_message(const std::string& label, const std::string& message) {
+  if (message.size() > MAX_ENGINE_MESSAGE_BYTES) return false;
   EngineMessageHandler handler;
   {
     std::lock_guard lock(mu_);

@@ -47,6 +47,9 @@ class FakeHost final : public Host {
   std::atomic<bool> target_gone{false};    // with_input finds the view but no target
   std::atomic<bool> hold_input{false};     // with_input keeps its closures and never runs them
   std::optional<std::string> input_error;  // with_input fails with this error
+  // What eval_result hands back for a script in a view; unset: nullopt for every script.
+  std::function<std::optional<std::string>(const std::string& label, const std::string& script)>
+      eval_answer;
 
   // Inspection. Copies, so that tests can read them while other threads evaluate.
   std::vector<std::string> labels();
@@ -56,9 +59,26 @@ class FakeHost final : public Host {
   void clear_scripts();
   // Simulates a navigation in the web view; returns the handler's answer (true when it has none).
   // A navigation's answer does not change what the view shows: set_url does.
-  bool navigate(const std::string& label, const std::string& url, bool redirect = false);
+  bool navigate(const std::string& label, const std::string& url, bool redirect = false,
+                bool user_gesture = false);
+  // The view's top frame commits a new document at `url` (load events included).
   void set_url(const std::string& label, const std::string& url);
+  // A load of the view's top frame starts, or ends without committing.
+  void start_load(const std::string& label);
+  void abandon_load(const std::string& label);
+  // A document arrives for the view's top frame from `url`: shown (committed) unless the view's
+  // document handler refuses it. Returns whether it was shown.
+  bool arrive(const std::string& label, const std::string& url);
+  // A script dialog of the view's page or of a frame in it; nullopt when the view leaves dialogs
+  // to the engine.
+  std::optional<DialogAnswer> dialog(const std::string& label, const DialogRequest& request);
+  // The notice drawn over the window ("" when none) and where.
+  std::string notice();
+  double notice_top();
+  // Scripts given to eval_result, in order, with their world.
+  std::vector<std::string> result_scripts(const std::string& label);
   // Simulates the fill engine posting on its private channel; false when the view has none.
+  // Messages longer than MAX_ENGINE_MESSAGE_BYTES are dropped, as the real host drops them.
   bool post_engine_message(const std::string& label, const std::string& message);
   void set_title(const std::string& label, const std::string& title);
   void send(const WindowEvent& event);
@@ -81,6 +101,8 @@ class FakeHost final : public Host {
   void set_webview_size(const std::string& label, double width, double height) override;
   void close_webview(const std::string& label) override;
   void eval(const std::string& label, const std::string& script, ScriptWorld world) override;
+  void eval_result(const std::string& label, const std::string& script, ScriptWorld world,
+                   std::function<void(std::optional<std::string>)> done) override;
   void set_back_forward_gestures(const std::string& label, bool enabled) override;
   std::optional<std::string> webview_url(const std::string& label) override;
   std::optional<std::vector<Cookie>> cookies(const std::string& label,
@@ -95,6 +117,7 @@ class FakeHost final : public Host {
   void start_drag() override { ++drags; }
   void close_window() override;
   void set_corner_radius(double radius) override { corner_radius = radius; }
+  void set_notice(const std::string& text, double top) override;
   void ask(const Question& question, std::function<void(bool)> answer) override;
   void focus_webview(const std::string& label) override;
   std::optional<bool> is_window_active() override;
@@ -118,6 +141,10 @@ class FakeHost final : public Host {
   std::vector<Question> questions_;
   std::deque<std::function<void(bool)>> open_answers_;
   std::vector<std::function<void()>> held_inputs_;
+  std::string notice_;
+  double notice_top_ = 0;
+  std::map<std::string, std::vector<std::string>> result_scripts_;
+  void emit_load(const std::string& label, const LoadEvent& event);
 };
 
 }  // namespace zindle

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -79,7 +80,11 @@ struct View {
   NavigationHandler on_navigate;
   TitleHandler on_title;
   EngineMessageHandler on_engine_message;
+  LoadHandler on_load;
+  DocumentHandler on_document;
+  DialogHandler on_dialog;
   std::string label;
+  bool provisional = false;  // a load of the top frame has started and not yet committed
 };
 
 // Disconnects the view's handlers, so that no callback reaches a view that is going away.
@@ -146,6 +151,8 @@ class GtkHost final : public Host {
       if (views_.count(view.label)) return {false, "a web view with this label exists already"};
       HostResult made = add_view(view, bounds);
       if (made.ok) gtk_widget_show(views_[view.label]->widget);
+      // A new view's window goes on top of its siblings: the notice stays above it.
+      raise_notice();
       return made;
     });
   }
@@ -196,6 +203,42 @@ class GtkHost final : public Host {
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(v->widget), script.c_str(),
                                         static_cast<gssize>(script.size()), world_name(world),
                                         nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void eval_result(const std::string& label, const std::string& script, ScriptWorld world,
+                   std::function<void(std::optional<std::string>)> done) override {
+    if (std::this_thread::get_id() != main_thread_) {
+      post_to_main([this, label, script, world, done = std::move(done)]() mutable {
+        eval_result(label, script, world, std::move(done));
+      });
+      return;
+    }
+    View* v = find(label);
+    if (!v) {
+      done(std::nullopt);
+      return;
+    }
+    using Done = std::function<void(std::optional<std::string>)>;
+    webkit_web_view_evaluate_javascript(
+        WEBKIT_WEB_VIEW(v->widget), script.c_str(), static_cast<gssize>(script.size()),
+        world_name(world), nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Done> once(static_cast<Done*>(data));
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          std::optional<std::string> text;
+          if (error) {
+            g_error_free(error);
+          } else if (value && jsc_value_is_string(value)) {
+            gchar* chars = jsc_value_to_string(value);
+            text = std::string(chars ? chars : "");
+            g_free(chars);
+          }
+          if (value) g_object_unref(value);
+          (*once)(std::move(text));
+        },
+        new Done(std::move(done)));
   }
 
   void set_back_forward_gestures(const std::string& label, bool enabled) override {
@@ -345,6 +388,21 @@ class GtkHost final : public Host {
     });
   }
 
+  void set_notice(const std::string& text, double top) override {
+    on_main([&] {
+      if (!layout_) return;
+      if (text.empty()) {
+        if (notice_) gtk_widget_hide(notice_);
+        return;
+      }
+      if (!notice_) make_notice();
+      gtk_label_set_text(GTK_LABEL(notice_label_), text.c_str());
+      notice_top_ = top;
+      gtk_widget_show_all(notice_);
+      place_notice();
+    });
+  }
+
   void ask(const Question& question, std::function<void(bool)> answer) override {
     if (std::this_thread::get_id() != main_thread_) {
       post_to_main([this, question, answer = std::move(answer)]() mutable {
@@ -437,6 +495,40 @@ class GtkHost final : public Host {
     return result.get();
   }
 
+  // The notice: a label on a box with a window of its own, so that it can lie above the views'
+  // windows in the layout.
+  void make_notice() {
+    notice_ = gtk_event_box_new();
+    gtk_widget_set_name(notice_, "zindle-notice");
+    notice_label_ = gtk_label_new(nullptr);
+    gtk_container_add(GTK_CONTAINER(notice_), notice_label_);
+    GPtr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(
+        css.get(),
+        "#zindle-notice { background-color: #1e8e3e; border-radius: 14px; }"
+        "#zindle-notice label { color: #ffffff; font-weight: bold; padding: 5px 16px; }",
+        -1, nullptr);
+    for (GtkWidget* w : {notice_, notice_label_}) {
+      gtk_style_context_add_provider(gtk_widget_get_style_context(w),
+                                     GTK_STYLE_PROVIDER(css.get()),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    }
+    gtk_layout_put(GTK_LAYOUT(layout_), notice_, 0, 0);
+  }
+
+  void place_notice() {
+    if (!notice_ || !gtk_widget_get_visible(notice_)) return;
+    int width = 0;
+    gtk_widget_get_preferred_width(notice_, nullptr, &width);
+    int x = std::max(0, (gtk_widget_get_allocated_width(layout_) - width) / 2);
+    gtk_layout_move(GTK_LAYOUT(layout_), notice_, x, static_cast<int>(notice_top_));
+    raise_notice();
+  }
+
+  void raise_notice() {
+    if (notice_ && gtk_widget_get_realized(notice_)) gdk_window_raise(gtk_widget_get_window(notice_));
+  }
+
   View* find(const std::string& label) {
     auto it = views_.find(label);
     return it == views_.end() ? nullptr : it->second.get();
@@ -515,6 +607,9 @@ class GtkHost final : public Host {
     view->on_navigate = spec.on_navigate;
     view->on_title = spec.on_title;
     view->on_engine_message = spec.on_engine_message;
+    view->on_load = spec.on_load;
+    view->on_document = spec.on_document;
+    view->on_dialog = spec.on_dialog;
     view->label = spec.label;
     if (spec.on_engine_message) {
       std::string signal = std::string("script-message-received::") + ENGINE_CHANNEL;
@@ -525,6 +620,11 @@ class GtkHost final : public Host {
     g_signal_connect(widget, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(widget, "notify::title", G_CALLBACK(on_title), view.get());
     g_signal_connect(widget, "create", G_CALLBACK(on_create), view.get());
+    g_signal_connect(widget, "load-changed", G_CALLBACK(on_load_changed), view.get());
+    g_signal_connect(widget, "load-failed", G_CALLBACK(on_load_failed), view.get());
+    if (spec.on_dialog) {
+      g_signal_connect(widget, "script-dialog", G_CALLBACK(on_script_dialog), view.get());
+    }
     if (spec.side_buttons_navigate) {
       g_signal_connect(widget, "button-press-event", G_CALLBACK(on_side_button), nullptr);
       g_signal_connect(widget, "button-release-event", G_CALLBACK(on_side_button), nullptr);
@@ -602,12 +702,14 @@ class GtkHost final : public Host {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return decide_document(view, decision);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !view->on_navigate) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
-    Navigation navigation{uri ? uri : "", webkit_navigation_action_is_redirect(action) != FALSE};
+    Navigation navigation{uri ? uri : "", webkit_navigation_action_is_redirect(action) != FALSE,
+                          webkit_navigation_action_is_user_gesture(action) != FALSE};
     // Copy the handler: it may close this very view.
     NavigationHandler handler = view->on_navigate;
     g_object_ref(decision);
@@ -621,14 +723,111 @@ class GtkHost final : public Host {
     return FALSE;
   }
 
+  // Only the top frame's own document counts: a frame's response, an image, a download of the
+  // page's own are not asked about.
+  static gboolean decide_document(View* view, WebKitPolicyDecision* decision) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!view->on_document || !webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+      return FALSE;
+    }
+    const char* uri = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
+    DocumentHandler handler = view->on_document;
+    g_object_ref(decision);
+    bool show = handler(uri ? uri : "");
+    if (!show) webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    return show ? FALSE : TRUE;
+  }
+
+  static void emit_load(View* view, LoadStage stage, const char* url) {
+    if (!view->on_load) return;
+    LoadHandler handler = view->on_load;
+    handler(LoadEvent{stage, url ? url : ""});
+  }
+
+  static void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        view->provisional = true;
+        emit_load(view, LoadStage::started, nullptr);
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        view->provisional = false;
+        emit_load(view, LoadStage::committed, webkit_web_view_get_uri(web_view));
+        break;
+      case WEBKIT_LOAD_FINISHED:
+        // A load stopped before it committed may end without a failure of its own.
+        if (view->provisional) {
+          view->provisional = false;
+          emit_load(view, LoadStage::abandoned, nullptr);
+        }
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        break;
+    }
+  }
+
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    if (view->provisional) {
+      view->provisional = false;
+      emit_load(view, LoadStage::abandoned, nullptr);
+    }
+    return FALSE;  // the engine's error page, as before
+  }
+
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    DialogRequest request;
+    const char* message = webkit_script_dialog_get_message(dialog);
+    request.message = message ? message : "";
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+      case WEBKIT_SCRIPT_DIALOG_ALERT:
+        request.kind = DialogKind::alert;
+        break;
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        request.kind = DialogKind::confirm;
+        break;
+      case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+        request.kind = DialogKind::prompt;
+        const char* text = webkit_script_dialog_prompt_get_default_text(dialog);
+        request.default_text = text ? text : "";
+        break;
+      }
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        request.kind = DialogKind::leave;
+        break;
+    }
+    DialogHandler handler = view->on_dialog;
+    DialogAnswer answer = handler(request);
+    if (request.kind == DialogKind::prompt) {
+      // Without text set, the prompt counts as cancelled.
+      if (answer.confirmed) webkit_script_dialog_prompt_set_text(dialog, answer.text.c_str());
+    } else if (request.kind != DialogKind::alert) {
+      webkit_script_dialog_confirm_set_confirmed(dialog, answer.confirmed);
+    }
+    return TRUE;  // handled: the engine shows nothing
+  }
+
+  // The text's length in UTF-16 units, read without converting it.
+  static double js_length(JSCValue* value) {
+    GPtr<JSCValue> length(jsc_value_object_get_property(value, "length"));
+    return length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : -1;
+  }
+
   static void on_engine_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer data) {
     auto* view = static_cast<View*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!view->on_engine_message || !jsc_value_is_string(value)) return;
+    // Measured before it is copied: a message too long for any request is dropped unread.
+    double units = js_length(value);
+    if (units < 0 || units > static_cast<double>(MAX_ENGINE_MESSAGE_BYTES)) return;
     gchar* text = jsc_value_to_string(value);
     std::string message(text ? text : "");
     g_free(text);
+    if (message.size() > MAX_ENGINE_MESSAGE_BYTES) return;
     // Copy the handler: it may close this very view.
     EngineMessageHandler handler = view->on_engine_message;
     handler(message);
@@ -675,6 +874,7 @@ class GtkHost final : public Host {
     self->last_width_ = alloc->width;
     self->last_height_ = alloc->height;
     self->apply_shape();
+    self->place_notice();
     // Placing the views from inside an allocation would queue another one; do it right after.
     self->dispatch([self] { self->emit({WindowEventKind::resized, false}); });
   }
@@ -699,6 +899,8 @@ class GtkHost final : public Host {
     self->views_.clear();
     self->window_ = nullptr;
     self->layout_ = nullptr;
+    self->notice_ = nullptr;
+    self->notice_label_ = nullptr;
     if (gtk_main_level() > 0) gtk_main_quit();
   }
 
@@ -708,6 +910,9 @@ class GtkHost final : public Host {
   GtkWidget* layout_ = nullptr;
   GPtr<WebKitWebContext> context_;
   GPtr<GtkCssProvider> css_;
+  GtkWidget* notice_ = nullptr;  // owned by the layout
+  GtkWidget* notice_label_ = nullptr;
+  double notice_top_ = 0;
   std::map<std::string, std::unique_ptr<View>> views_;
   std::function<void(const WindowEvent&)> on_event_;
   unsigned background_ = 0xffffff;

@@ -17,7 +17,7 @@ void profile_save(App& app, const std::string& reply_label, const std::string* d
   bool ok = profile && save_profile(app, *profile).ok;
   // Every page has the new profile before the sender hears "ok".
   if (ok) push_profile(app);
-  eval_in(app, reply_label, profile_saved_script(ok));
+  eval_for_service(app, reply_label, profile_saved_script(ok));
 }
 
 void settings_get(App& app) {

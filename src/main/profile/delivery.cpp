@@ -29,7 +29,7 @@ std::string profile_json(App& app) {
 }  // namespace
 
 void push_profile_only(App& app, const std::string& label) {
-  eval_in(app, label, set_profile_script(profile_json(app)));
+  eval_for_service(app, label, set_profile_script(profile_json(app)));
 }
 
 void push_profile_to(App& app, const std::string& label) {

@@ -8,7 +8,8 @@
 
 namespace zindle {
 
-// The profile callback alone, in the web view `label`.
+// The profile callback alone, in the page world of the web view `label`: the main view or a tab
+// while it shows the service's page, or the profile tab.
 void push_profile_only(App& app, const std::string& label);
 // Fill bundle (behind its guard), AI switch and profile, in the fill engine's world of the web
 // tab `label`.

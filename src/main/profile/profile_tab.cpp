@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "main/shell/bridge.h"
+#include "main/shell/documents.h"
 #include "main/shell/scripts.h"
 #include "main/tabs/tabs.h"
 
@@ -62,6 +63,14 @@ void open_profile_tab(App& app) {
   // Built from unreserved characters and escapes only, the address always parses.
   spec.url = profile_data_url(profile_page_document(app));
   spec.on_navigate = [&app](const Navigation& navigation) { return profile_hook(app, navigation); };
+  spec.on_load = make_load_handler(app, PROFILE_LABEL, false);
+  // The page gets the profile as it is: it must never be replaced by another (a dropped link,
+  // say).
+  spec.on_document = [own = spec.url](const std::string& url) {
+    if (url == own) return true;
+    desktop_log("the profile tab shows only its own page, refused: " + url);
+    return false;
+  };
   HostResult added = app.host.add_child_webview(spec, active_tab_bounds(app));
   if (!added.ok) {
     desktop_log("open_profile_tab failed to create the child web view: " + added.error);

@@ -3,12 +3,15 @@
 #include <functional>
 
 #include "ai_plan/service.h"
+#include "attach/consent.h"
 #include "attach/transfer.h"
 #include "common/log.h"
 #include "common/url.h"
 #include "main/profile/actions.h"
 #include "main/profile/delivery.h"
 #include "main/profile/profile_tab.h"
+#include "main/shell/documents.h"
+#include "main/shell/fill_notice.h"
 #include "main/shell/window_chrome.h"
 #include "main/tabs/tabs.h"
 #include "main/talks/sync.h"
@@ -20,66 +23,73 @@ namespace {
 constexpr const char* DESKTOP_HOOK = "/__desktop_hook__";
 constexpr const char* PROFILE_HOOK = "/__profile_hook__";
 
-using Action = std::function<void(App&, const HookRequest&)>;
+// A management action of the service's page in the view `label` (the main view or a tab showing
+// the service); what it answers goes to that view.
+using Action = std::function<void(App&, const std::string& label, const HookRequest&)>;
 
 // Runs fn with the request's field when it is present; a missing required field does nothing.
 template <typename Fn>
 Action with_field(const char* name, Fn fn) {
-  return [name, fn](App& app, const HookRequest& req) {
+  return [name, fn](App& app, const std::string&, const HookRequest& req) {
     if (const std::string* value = req.field(name)) fn(app, *value);
   };
 }
 
-// An attachment management action, answered in the page world of `reply_label`.
-Action attach_action(const char* reply_label) {
-  return [reply_label](App& app, const HookRequest& req) { attach_handle(app, reply_label, req); };
+// An action that reads nothing of the request.
+template <typename Fn>
+Action plain(Fn fn) {
+  return [fn](App& app, const std::string&, const HookRequest&) { fn(app); };
 }
 
-// Actions accepted by the main handler (from the service's host, and open-tab from any host).
+// Actions of the service's own pages (open-tab comes from any page; see handle_hook).
 const std::map<std::string, Action>& main_actions() {
   static const std::map<std::string, Action> actions = {
       {"hello",
-       [](App& app, const HookRequest&) {
+       [](App& app, const std::string& label, const HookRequest&) {
          push_tabs(app);
-         push_profile_only(app, "main");
+         push_profile_only(app, label);
        }},
-      {"open-tab", with_field("url", [](App& app, const std::string& url) { open_tab(app, url); })},
       {"activate-tab",
        with_field("label", [](App& app, const std::string& l) { activate_tab(app, l); })},
       {"close-tab", with_field("label", [](App& app, const std::string& l) { close_tab(app, l); })},
       {"tab-nav", with_field("op", [](App& app, const std::string& op) { tab_nav(app, op); })},
-      {"win-close", [](App& app, const HookRequest&) { win_close(app); }},
-      {"win-minimize", [](App& app, const HookRequest&) { win_minimize(app); }},
-      {"win-drag", [](App& app, const HookRequest&) { win_drag(app); }},
-      {"win-toggle-fullscreen", [](App& app, const HookRequest&) { win_toggle_fullscreen(app); }},
+      {"win-close", plain(win_close)},
+      {"win-minimize", plain(win_minimize)},
+      {"win-drag", plain(win_drag)},
+      {"win-toggle-fullscreen", plain(win_toggle_fullscreen)},
       {"win-toggle-max",
-       [](App& app, const HookRequest& req) {
+       [](App& app, const std::string&, const HookRequest& req) {
          auto is_one = [&](const char* name) {
            const std::string* v = req.field(name);
            return v && *v == "1";
          };
          win_toggle_max(app, is_one("zoom"), is_one("dbl"));
        }},
-      {"profile-get", [](App& app, const HookRequest&) { push_profile_only(app, "main"); }},
+      {"profile-get",
+       [](App& app, const std::string& label, const HookRequest&) {
+         push_profile_only(app, label);
+       }},
       // Without `data` the save still answers, with "error".
       {"profile-save",
-       [](App& app, const HookRequest& req) { profile_save(app, "main", req.field("data")); }},
-      {"open-profile", [](App& app, const HookRequest&) { open_profile_tab(app); }},
+       [](App& app, const std::string& label, const HookRequest& req) {
+         profile_save(app, label, req.field("data"));
+       }},
+      {"open-profile", plain(open_profile_tab)},
       {"talks-result",
-       [](App& app, const HookRequest& req) {
+       [](App& app, const std::string&, const HookRequest& req) {
          auto text = [&](const char* name) {
            const std::string* v = req.field(name);
            return v ? *v : std::string();
          };
          talks_result(app, text("status"), text("fp"));
        }},
-      {"talks-login-done", [](App& app, const HookRequest&) { talks_login_done(app); }},
-      // From a tab showing the service too; the reply always goes to the main page.
-      {"attach-list", attach_action("main")},
-      {"attach-begin", attach_action("main")},
-      {"attach-chunk", attach_action("main")},
-      {"attach-commit", attach_action("main")},
-      {"attach-delete", attach_action("main")},
+      {"talks-login-done", plain(talks_login_done)},
+      // Answered in the page that asked.
+      {"attach-list", attach_handle},
+      {"attach-begin", attach_handle},
+      {"attach-chunk", attach_handle},
+      {"attach-commit", attach_handle},
+      {"attach-delete", attach_handle},
   };
   return actions;
 }
@@ -96,13 +106,22 @@ const std::map<std::string, TabAction>& tab_actions() {
          ai_plan::handle(app, label, ai_plan::parse_request_id(req.field("id")), req.fragment);
        }},
       {"attach-get", tab_attach_get},
-      {"attach-meta",
-       [](App& app, const std::string& label, const HookRequest&) { tab_attach_meta(app, label); }},
+      {"attach-meta", tab_attach_meta},
+      // The engine says when a fill starts and ends: the program's own notice shows meanwhile.
+      {"fill-start",
+       [](App& app, const std::string& label, const HookRequest&) {
+         fill_started(app, label);
+         if (auto doc = document_of(app, label)) consent_new_fill(app, doc->origin);
+       }},
+      {"fill-end",
+       [](App& app, const std::string& label, const HookRequest&) { fill_ended(app, label); }},
   };
   return actions;
 }
 
 using ProfileAction = std::function<void(App&, const HookRequest&)>;
+void profile_attach(App& app, const HookRequest& req) { attach_handle(app, PROFILE_LABEL, req); }
+
 const std::map<std::string, ProfileAction>& profile_actions() {
   static const std::map<std::string, ProfileAction> actions = {
       {"profile-save",
@@ -114,11 +133,11 @@ const std::map<std::string, ProfileAction>& profile_actions() {
       {"settings-get", [](App& app, const HookRequest&) { settings_get(app); }},
       {"settings-set",
        [](App& app, const HookRequest& req) { settings_set(app, req.field("fill_ai")); }},
-      {"attach-list", attach_action(PROFILE_LABEL)},
-      {"attach-begin", attach_action(PROFILE_LABEL)},
-      {"attach-chunk", attach_action(PROFILE_LABEL)},
-      {"attach-commit", attach_action(PROFILE_LABEL)},
-      {"attach-delete", attach_action(PROFILE_LABEL)},
+      {"attach-list", profile_attach},
+      {"attach-begin", profile_attach},
+      {"attach-chunk", profile_attach},
+      {"attach-commit", profile_attach},
+      {"attach-delete", profile_attach},
   };
   return actions;
 }
@@ -138,11 +157,11 @@ bool carries_proof(const App& app, const HookRequest& req) {
   return proof && same_secret(*proof, app.hook_proof);
 }
 
-bool shows_service(App& app, const std::string& label) {
-  auto url = app.host.webview_url(label);
-  if (!url) return false;
-  auto parsed = parse_url(*url);
-  return parsed && parsed->host == app.config.service_host;
+// The view that sent a request is the one that answers: the service's own page, shown in the
+// view now, with the proof that only the program's script in that page adds.
+bool from_service_page(App& app, const std::string& label, const HookUrl& hook) {
+  return hook.origin == app.config.service_origin() && shows_service(app, label) &&
+         carries_proof(app, hook.request);
 }
 
 }  // namespace
@@ -167,6 +186,7 @@ std::optional<HookUrl> parse_hook_url(const std::string& url) {
   if (!parsed) return std::nullopt;
   HookUrl out;
   out.host = parsed->host;
+  out.origin = parsed->origin;
   out.path = parsed->path;
   if (question != std::string_view::npos) {
     out.request.fields = parse_form(before_fragment.substr(question + 1));
@@ -181,17 +201,21 @@ bool handle_hook(App& app, const std::string& label, const Navigation& navigatio
   // A page can send a server's redirect anywhere; what arrives that way proves nothing.
   if (navigation.redirect) return false;
   std::string action = hook->request.action();
-  // Only open-tab may come from any page. The hook address is the sender's choice, so a
-  // management request must also show that the service's own top document made it: the view
-  // shows the service, and the request carries the proof that only the program's script in
-  // that document adds.
-  if (action != "open-tab" && (hook->host != app.config.service_host ||
-                               !shows_service(app, label) || !carries_proof(app, hook->request))) {
-    return true;
+  // The hook address is the sender's choice, so a management request must also show that the
+  // service's own top document made it.
+  bool service = from_service_page(app, label, *hook);
+  if (action == "open-tab") {
+    // Any page may ask for a tab; only the service's page and the user's own click or key press
+    // bring one to the front, and the rest count against the asking page's budget.
+    if (const std::string* url = hook->request.field("url")) {
+      open_tab(app, *url, service ? TabOpener{} : TabOpener{label, navigation.user_gesture});
+    }
+    return false;
   }
+  if (!service) return true;
   const auto& actions = main_actions();
   if (auto it = actions.find(action); it != actions.end() && it->second) {
-    it->second(app, hook->request);
+    it->second(app, label, hook->request);
   }
   return false;
 }
@@ -213,6 +237,8 @@ bool tab_hook(App& app, const std::string& label, const Navigation& navigation) 
 }
 
 void engine_request(App& app, const std::string& label, const std::string& message) {
+  // Before anything is copied out of it.
+  if (message.size() > MAX_ENGINE_MESSAGE_BYTES) return;
   size_t hash = message.find('#');
   HookRequest req;
   req.fields = parse_form(std::string_view(message).substr(0, hash));
@@ -245,6 +271,12 @@ void eval_main(App& app, const std::string& script) { eval_in(app, "main", scrip
 void eval_in(App& app, const std::string& label, const std::string& script) {
   if (!app.host.has_window("main")) return;
   app.host.eval(label, script, ScriptWorld::page);
+}
+
+void eval_for_service(App& app, const std::string& label, const std::string& script) {
+  if (label == PROFILE_LABEL) return eval_in(app, label, script);
+  if (!shows_service(app, label)) return;
+  eval_in(app, label, only_in_origin(app.config.service_origin(), script));
 }
 
 void eval_engine(App& app, const std::string& label, const std::string& script) {

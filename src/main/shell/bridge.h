@@ -23,6 +23,7 @@ struct HookRequest {
 // Splits a navigation URL into its path, host and request; nullopt when the URL does not parse.
 struct HookUrl {
   std::string host;
+  std::string origin;
   std::string path;
   HookRequest request;
 };
@@ -34,8 +35,9 @@ inline constexpr const char* PROOF_FIELD = "zindle-proof";
 
 // Navigation handler of the main web view, and the fall-back of the tab handler, for the web
 // view `label`. Returns true to let the navigation proceed. A management action runs only when
-// the view shows a page of the service's host and the request carries the proof; open-tab runs
-// from any page. Redirects to the hook address never run.
+// the hook address and the view's document have the service's exact origin and the request
+// carries the proof; its answers go to that view. open-tab runs from any page. Redirects to the
+// hook address never run.
 bool handle_hook(App& app, const std::string& label, const Navigation& navigation);
 NavigationHandler make_main_handler(App& app);
 // Navigation handler of the tab web view `label`. The fill engine's own actions (native, ai-plan,
@@ -43,7 +45,8 @@ NavigationHandler make_main_handler(App& app);
 bool tab_hook(App& app, const std::string& label, const Navigation& navigation);
 // A request of the fill engine in the tab `label`, posted on its private channel as
 // "query#fragment" (the query form-encoded, the fragment still percent-encoded): runs the
-// engine's own actions.
+// engine's own actions (native, ai-plan, attach-get, attach-meta, fill-start, fill-end). A
+// message longer than MAX_ENGINE_MESSAGE_BYTES is dropped unread.
 void engine_request(App& app, const std::string& label, const std::string& message);
 NavigationHandler make_tab_handler(App& app, const std::string& label);
 // Navigation handler of the profile tab; every action needs the proof.
@@ -55,6 +58,10 @@ void eval_main(App& app, const std::string& script);
 // Evaluates a script in the page world of the web view `label` of the main window; does nothing
 // without one.
 void eval_in(App& app, const std::string& label, const std::string& script);
+// Evaluates a script that carries the user's data (profile, tabs, talks, attachments) in the page
+// world of the view `label` while it shows the service's exact origin; the script runs only in a
+// document of that origin. The profile tab, whose own page never navigates, gets it as it is.
+void eval_for_service(App& app, const std::string& label, const std::string& script);
 // Evaluates a script in the fill engine's world of the tab `label`: every callback meant for the
 // engine goes this way, out of the page's sight.
 void eval_engine(App& app, const std::string& label, const std::string& script);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "main/shell/documents.h"
 #include "page/embedded.h"
 
 namespace zindle {
@@ -24,15 +25,21 @@ std::string page_text_for(const App& app, std::string_view name) {
   return replace_all(std::move(text), literal("__ZINDLE_HOOK_PROOF__"), literal(app.hook_proof));
 }
 
+// The proof and the strip exist on the service's own pages only: nothing of them runs in a
+// document of any other origin, whichever view it is in.
+std::string service_only(const App& app, std::string_view script) {
+  return only_in_origin(app.config.service_origin(), script);
+}
+
 std::vector<InitScript> main_view_scripts(const App& app) {
-  return {{page_text_for(app, "hook-proof"), ScriptWorld::page},
-          {std::string(page_text("tab-strip")), ScriptWorld::page}};
+  return {{service_only(app, page_text_for(app, "hook-proof")), ScriptWorld::page},
+          {service_only(app, page_text("tab-strip")), ScriptWorld::page}};
 }
 
 std::vector<InitScript> tab_view_scripts(const App& app) {
   return {{std::string(page_text("fill-bundle")), ScriptWorld::engine},
           {std::string(page_text("nav-keys")), ScriptWorld::engine},
-          {page_text_for(app, "hook-proof"), ScriptWorld::page},
+          {service_only(app, page_text_for(app, "hook-proof")), ScriptWorld::page},
           {std::string(page_text("tab-dialogs")), ScriptWorld::page}};
 }
 

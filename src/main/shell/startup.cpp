@@ -3,7 +3,10 @@
 #include "attach/store.h"
 #include "common/url.h"
 #include "main/identity.h"
+#include "common/log.h"
 #include "main/shell/bridge.h"
+#include "main/shell/documents.h"
+#include "main/tabs/tabs.h"
 #include "main/shell/scripts.h"
 #include "main/shell/window_chrome.h"
 #include "main/shell/window_events.h"
@@ -21,6 +24,13 @@ std::optional<std::string> start_url(const App& app, const std::optional<std::st
     return std::nullopt;
   }
   return parsed->normalized;
+}
+
+bool main_view_document(App& app, const std::string& url) {
+  if (url_origin(url) == app.config.service_origin()) return true;
+  desktop_log("the main view shows only the service, opening in a tab: " + url);
+  open_tab(app, url, TabOpener{"main", false});
+  return false;
 }
 
 HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
@@ -41,6 +51,10 @@ HostResult setup(App& app, const std::optional<std::string>& main_url_env) {
   view.url = *url;
   view.init_scripts = main_view_scripts(app);
   view.on_navigate = make_main_handler(app);
+  view.on_load = make_load_handler(app, "main", false);
+  // A link dropped on the strip, a redirect, a page's own navigation: whatever would put another
+  // site in the main view opens in a tab instead.
+  view.on_document = [&app](const std::string& url) { return main_view_document(app, url); };
   view.opaque_background = true;
 
   // No upload of this run has begun yet: every temporary file in the store is a leftover.

@@ -15,6 +15,11 @@ inline constexpr unsigned WINDOW_BACKGROUND = 0xf5f5f7;
 std::optional<std::string> start_url(const App& app, const std::optional<std::string>& main_url_env,
                                      std::string* error);
 
+// The main view's document handler: a document of the service's exact origin is shown; any
+// other opens in a tab (behind the active one, as a page's request without the user's gesture
+// does) and the main view keeps its page.
+bool main_view_document(App& app, const std::string& url);
+
 // Creates the main window and its web view and arms them. Returns the error that stops start-up.
 HostResult setup(App& app, const std::optional<std::string>& main_url_env);
 

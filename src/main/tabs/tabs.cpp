@@ -1,6 +1,7 @@
 #include "main/tabs/tabs.h"
 
 #include <algorithm>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "common/log.h"
@@ -8,7 +9,10 @@
 #include "main/profile/delivery.h"
 #include "main/shell/bridge.h"
 #include "main/shell/callbacks.h"
+#include "main/shell/documents.h"
+#include "main/shell/fill_notice.h"
 #include "main/shell/scripts.h"
+#include "main/tabs/page_dialogs.h"
 #include "main/tabs/layout.h"
 #include "page/embedded.h"
 
@@ -19,7 +23,40 @@ Rect active_tab_bounds(App& app) {
   return {0, STRIP_H, std::max(content.width, 200.0), std::max(content.height - STRIP_H, 100.0)};
 }
 
-void open_tab(App& app, const std::string& url) {
+namespace {
+
+constexpr auto TITLE_PUSH_DELAY = std::chrono::milliseconds(200);
+
+// One gesture brings one tab to the front.
+constexpr auto GESTURE_LASTS = std::chrono::seconds(1);
+
+// Whether a tab asked for by `opener` may come to the front; for one that may not, whether the
+// budget it counts against has room (and then it is counted). `root` receives the budget the new
+// tab will share: its own when it comes to the front.
+enum class Placement { front, behind, refused };
+Placement place_new_tab(App& app, const TabOpener& opener, std::string* root) {
+  if (opener.label.empty()) return Placement::front;
+  auto& openers = app.openers;
+  std::lock_guard lock(openers.mu);
+  auto now = app.now();
+  if (opener.user_gesture) {
+    auto last = openers.last_foreground.find(opener.label);
+    if (last == openers.last_foreground.end() || now - last->second >= GESTURE_LASTS) {
+      openers.last_foreground[opener.label] = now;
+      return Placement::front;
+    }
+  }
+  auto it = openers.root_of.find(opener.label);
+  *root = it == openers.root_of.end() ? opener.label : it->second;
+  int& opened = openers.opened_without_gesture[*root];
+  if (opened >= app.config.background_tabs_per_page) return Placement::refused;
+  ++opened;
+  return Placement::behind;
+}
+
+}  // namespace
+
+void open_tab(App& app, const std::string& url, const TabOpener& opener) {
   desktop_log("open_tab " + url);
   // Any page may ask for a tab: only web addresses open. file:, data: and the like would show
   // local files or page-made documents with the tab's fill engine in them.
@@ -40,7 +77,19 @@ void open_tab(App& app, const std::string& url) {
     app.tabs.last_open_url = url;
     app.tabs.last_open_at = now;
   }
+  std::string root;
+  Placement placement = place_new_tab(app, opener, &root);
+  if (placement == Placement::refused) {
+    desktop_log("open_tab refused, " + opener.label + " opened " +
+                std::to_string(app.config.background_tabs_per_page) +
+                " tabs without the user's click: " + url);
+    return;
+  }
   std::string label = "web-" + std::to_string(app.tabs.next_id.fetch_add(1));
+  {
+    std::lock_guard lock(app.openers.mu);
+    app.openers.root_of[label] = placement == Placement::behind ? root : label;
+  }
   auto parsed = parse_url(url);
 
   WebViewSpec spec;
@@ -56,22 +105,31 @@ void open_tab(App& app, const std::string& url) {
   spec.on_title = [&app, label](const std::string& title) {
     tab_title_changed(app, label, title);
   };
-  HostResult added = app.host.add_child_webview(spec, active_tab_bounds(app));
+  spec.on_load = make_load_handler(app, label, true);
+  // Every frame's alert, confirm and prompt: a page (or a frame in it) that calls them in a
+  // loop would otherwise hold the user in the engine's own dialogs.
+  spec.on_dialog = [&app, label](const DialogRequest& request) {
+    return answer_page_dialog(app, label, request);
+  };
+  bool front = placement == Placement::front;
+  // A tab behind the active one starts hidden: it never covers what the user is looking at.
+  Rect bounds = front ? active_tab_bounds(app) : Rect{0, STRIP_H, 0, 0};
+  HostResult added = app.host.add_child_webview(spec, bounds);
   if (!added.ok) {
     desktop_log("open_tab failed to create the child web view: " + added.error);
     return;
   }
   app.host.set_back_forward_gestures(label, true);
-  register_tab(app, label, url, "");
+  register_tab(app, label, url, "", front);
 }
 
 void register_tab(App& app, const std::string& label, const std::string& url,
-                  const std::string& title) {
+                  const std::string& title, bool activate) {
   {
     std::lock_guard order_lock(app.tabs.order_mu);
     auto& order = app.tabs.order;
     if (std::find(order.begin(), order.end(), label) == order.end()) order.push_back(label);
-    {
+    if (activate) {
       std::lock_guard active_lock(app.tabs.active_mu);
       app.tabs.active = label;
     }
@@ -98,6 +156,8 @@ void close_tab(App& app, const std::string& label) {
   desktop_log("close_tab " + label);
   if (label == "main") return;
   if (app.host.has_window("main") && app.host.has_webview(label)) app.host.close_webview(label);
+  fill_ended(app, label);
+  forget_document(app, label);
   {
     // Order and metas change under one hold, as register_tab changes them: a close racing an
     // open then removes both or neither.
@@ -155,12 +215,14 @@ std::string tabs_payload_json(Tabs& tabs) {
 void push_tabs(App& app) {
   std::string json = tabs_payload_json(app.tabs);
   if (!app.host.has_window("main")) return;
-  eval_main(app, set_tabs_script(json));
+  // Every tab's address and title: for the service's page only.
+  eval_for_service(app, "main", set_tabs_script(json));
 }
 
 void tab_title_changed(App& app, const std::string& label, const std::string& title) {
-  // Single-page sites change their title on every route: deliver the profile again each time.
-  push_profile_to(app, label);
+  // Coalesced like the deliveries after navigations: a page that changes its title without end
+  // gets one waiting delivery, not the bundle and the profile again for each change.
+  schedule_delivery(app, label);
   bool changed = false;
   {
     std::lock_guard lock(app.tabs.metas_mu);
@@ -170,7 +232,13 @@ void tab_title_changed(App& app, const std::string& label, const std::string& ti
       changed = true;
     }
   }
-  if (changed) push_tabs(app);
+  if (!changed || app.tabs_push_waiting.exchange(true)) return;
+  // The strip learns a burst of titles once, shortly after it began.
+  app.workers.spawn([&app] {
+    std::this_thread::sleep_for(TITLE_PUSH_DELAY);
+    app.tabs_push_waiting = false;
+    push_tabs(app);
+  });
 }
 
 }  // namespace zindle

@@ -44,8 +44,8 @@ void push_records(App& app, std::vector<json> records) {
                   {"keep_days", TALKS_KEEP_DAYS},
                   {"raw_records", std::move(records)},
                   {"school", app.config.talks_school}};
-  eval_main(app, talks_login_done_script());
-  eval_main(app, talks_push_script(payload.dump()));
+  eval_for_service(app, "main", talks_login_done_script());
+  eval_for_service(app, "main", talks_push_script(payload.dump()));
   desktop_log("talks: pushed n=" + std::to_string(n) + " fp=" + fp.substr(0, SHOWN_FP_CHARS));
 }
 
@@ -88,7 +88,7 @@ void talks_cycle(App& app) {
   switch (pull.outcome) {
     case TalksPull::Outcome::login_required:
       desktop_log("talks pull: auth required, showing banner");
-      eval_main(app, talks_need_login_script(app.config.talks_base_url + "/"));
+      eval_for_service(app, "main", talks_need_login_script(app.config.talks_base_url + "/"));
       return;
     case TalksPull::Outcome::failed:
       desktop_log("talks pull failed: " + pull.error);

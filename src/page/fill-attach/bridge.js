@@ -1,7 +1,7 @@
 // The attachment library as the tab sees it: the list of stored files ("attach-meta") and one
 // file's content in base64 pieces ("attach-get"), asked on the engine's own channel and answered
 // by __zindleAttachMeta and __zindleAttachData. A stub on the window can stand in for both.
-import { sendEngineRequest } from '../shared/engine-request.js';
+import { sendEngineRequest, documentToken } from '../shared/engine-request.js';
 
 export const META_TIMEOUT_MS = 5000;
 export const DATA_TIMEOUT_MS = 20000;
@@ -15,8 +15,9 @@ const state = { meta: null, seq: 0, pending: new Map() };
 
 const stub = () => window.__zindleAttachStub;
 
+// Every read names this document: the desktop side answers it here or nowhere.
 export function bridgeIframe(params) {
-  sendEngineRequest(new URLSearchParams(params).toString());
+  sendEngineRequest(new URLSearchParams({ ...params, doc: documentToken() }).toString());
 }
 
 /** The library's list; an empty one when it does not answer within 5 s. */

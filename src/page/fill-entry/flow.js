@@ -1,6 +1,7 @@
 // What a press of the button does: fill the fields, then offer the attachments, then say how it
 // went. Nothing is ever submitted; that stays with the user.
 import { showToast } from '../shared/toast.js';
+import { announceFill } from '../shared/engine-request.js';
 
 export const MESSAGES = {
   noProfile: '本地还没有档案：回主标签点标签条右侧「档案」填写',
@@ -48,6 +49,8 @@ export async function runFill(profile, engine, state) {
     return;
   }
   state.set(true);
+  // The desktop side shows its own notice while the fill runs: no page can hide that one does.
+  announceFill('fill-start');
   try {
     const result = await engine.exec.fillPage(profile);
     const counts = result?.summary?.counts ?? {};
@@ -60,5 +63,6 @@ export async function runFill(profile, engine, state) {
     showToast(MESSAGES.fillFailed + errorText(err), false);
   } finally {
     state.set(false);
+    announceFill('fill-end');
   }
 }

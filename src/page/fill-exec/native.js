@@ -1,7 +1,10 @@
 // Native input: when a page ignores script-made events, the desktop side clicks and types for
 // real into the tab's web view. Requests go out through the bridge and are answered by
-// __zindleNativeDone; a banner asks the user to keep hands off meanwhile.
-import { vis, isOwn, inputOf, sleep, core } from './dom.js';
+// __zindleNativeDone; a banner asks the user to keep hands off meanwhile. Right before each press
+// and each key the desktop side asks __zindleNativeCheck whether the point still hits the element
+// the request aimed at (or the focus is still in it): the page may have moved anything since.
+import { vis, inputOf, sleep, core } from './dom.js';
+import { isOwnUi } from '../shared/own-ui.js';
 import { setText, escapeSafe, enterSafe, describe } from './primitives.js';
 import { sendEngineRequest } from '../shared/engine-request.js';
 const FATAL_WORDS = ['tab-not-active', 'window-not-front', 'focus-lost', 'unsupported'];
@@ -26,6 +29,14 @@ export function nativeDone(id, ok, msg) {
   call.resolve({ ok: ok === true || ok === 'true', msg: String(msg ?? '') });
 }
 
+// Elements that would take a press or the keys into another document.
+const FRAME_TAGS = new Set(['IFRAME', 'FRAME', 'OBJECT', 'EMBED', 'PORTAL']);
+const isFrame = (el) => Boolean(el && FRAME_TAGS.has(el.tagName));
+
+// Whether a press at a point where `top` is the element drawn reaches `el`: on it, on something
+// inside it, or on a container it lets the press through to.
+const reaches = (el, top) => !isFrame(top) && (top === el || el.contains(top) || top.contains(el));
+
 function pointOf(el) {
   el.scrollIntoView({ block: 'center', inline: 'center' });
   if (!vis(el)) return { error: 'target-not-visible' };
@@ -36,8 +47,42 @@ function pointOf(el) {
   if (x < 0 || y < 0 || x >= window.innerWidth || y >= window.innerHeight) return { error: 'target-not-visible' };
   const top = document.elementFromPoint(x, y);
   if (!top) return { error: 'target-not-visible' };
-  if (!(top === el || el.contains(top) || top.contains(el) || isOwn(top))) return { error: 'target-covered' };
+  // Only what the engine itself made may lie over the target (the attribute a page can copy).
+  if (!(reaches(el, top) || isOwnUi(top))) return { error: 'target-covered' };
   return { x: Math.round(x), y: Math.round(y) };
+}
+
+const checked = (ok, msg, el) => {
+  const d = el ? describe(el) : null;
+  return JSON.stringify({ ok, msg, text: d ? d.text : '', type: d ? d.type.slice(0, 40) : '' });
+};
+
+/**
+ * The desktop side's question right before a press ("press") or a key ("key") of request `id`:
+ * whether the element at the point (x, y) is still the one the request aimed at, and no frame;
+ * or whether the focus is still where the keys are meant to go. Answers JSON text: ok, a failure
+ * word in msg, and the text and type of the element under the point, which the desktop side's
+ * submit guard judges as it is now. Our own marker attribute proves nothing here: a page can
+ * put it on anything.
+ */
+export function nativeCheck(id, x, y, phase) {
+  const call = state.pending.get(Number(id));
+  if (!call) return checked(false, 'target-gone');
+  const el = call.target;
+  if (phase === 'key') {
+    const focused = document.activeElement;
+    if (isFrame(focused)) return checked(false, 'focus-moved');
+    if (el ? !(focused === el || el.contains(focused)) : focused && focused !== document.body && focused !== document.documentElement) {
+      return checked(false, 'focus-moved');
+    }
+    return checked(true, '');
+  }
+  if (!el || !el.isConnected) return checked(false, 'target-gone');
+  const top = document.elementFromPoint(Number(x), Number(y));
+  if (!top) return checked(false, 'target-not-visible');
+  if (!reaches(el, top)) return checked(false, 'target-covered');
+  if (core().isSubmitLike(describe(top))) return checked(false, 'blocked-submit', top);
+  return checked(true, '', top);
 }
 
 /** One native request: op "click", "type" or "key"; resolves to { ok, msg }. */
@@ -72,7 +117,7 @@ export function nativeCall(op, el, extras = {}) {
       state.pending.delete(id);
       resolve({ ok: false, msg: 'native-timeout' });
     }, nativeTimeoutMs(text));
-    state.pending.set(id, { resolve, timer });
+    state.pending.set(id, { resolve, timer, target: el || null });
     sendEngineRequest(q.toString(), fragment);
   }).then((r) => {
     if (!r.ok && !state.stopWord && FATAL_WORDS.some((w) => r.msg.includes(w))) state.stopWord = r.msg;

@@ -2,9 +2,11 @@
 export const HOOK_PATH = '/__desktop_hook__';
 export const PROOF_FIELD = 'zindle-proof';
 
-function hostOf(url) {
+// The service is an exact origin (scheme, host and port), never a host name: a page on the
+// service's host at another port, or on plain http, is another site.
+function originOf(url) {
   try {
-    return new URL(url).hostname;
+    return new URL(url).origin;
   } catch {
     return null;
   }
@@ -23,7 +25,7 @@ export function withProof(value, baseUrl, serviceUrl, proof) {
   } catch {
     return value;
   }
-  if (url.hostname !== hostOf(serviceUrl) || url.pathname !== HOOK_PATH) return value;
+  if (url.origin !== originOf(serviceUrl) || url.pathname !== HOOK_PATH) return value;
   const hash = text.indexOf('#');
   const head = hash < 0 ? text : text.slice(0, hash);
   const tail = hash < 0 ? '' : text.slice(hash);
@@ -33,5 +35,5 @@ export function withProof(value, baseUrl, serviceUrl, proof) {
 
 /** True when a document at `location` is one of the service's pages. */
 export function isServicePage(location, serviceUrl) {
-  return location.hostname === hostOf(serviceUrl);
+  return location.origin === originOf(serviceUrl);
 }

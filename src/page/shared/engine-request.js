@@ -13,6 +13,17 @@ const FRAME_LIFETIME_MS = 3000;
 export const MAX_REQUEST_CHARS = 1572864 + 4096;
 
 /**
+ * The token the desktop side gave this document when it committed (held in the engine's world
+ * only). Requests that carry it are answered in this document alone; '' until it has arrived.
+ */
+export const documentToken = () => String(globalThis.__zindleDoc ?? '');
+
+/** Tells the desktop side that a fill starts (`fill-start`) or has ended (`fill-end`). */
+export function announceFill(action) {
+  sendEngineRequest(new URLSearchParams({ action }).toString());
+}
+
+/**
  * Sends the form-encoded `query` and the optional, already encoded `fragment`; false (and
  * nothing sent) when together they are longer than MAX_REQUEST_CHARS.
  */

@@ -124,6 +124,39 @@ describe('fill engine on plain HTML forms', () => {
     assert.deepEqual(await counts(page), { submitClicks: 0, submits: 0 });
   });
 
+  // A page once slid a third party's frame, or its submit button, over the field the moment the
+  // banner for real typing appeared, and got the keys or the press.
+  for (const cover of ['<iframe srcdoc="<input>"></iframe>', '<button type="submit">提交申请</button>']) {
+    it(`presses nothing when ${cover.slice(1, 7)} is slid over the field between the request and the press`, async () => {
+      const { page, world, hooks } = await open();
+      await page.evaluate((html) => {
+        new MutationObserver((_, observer) => {
+          if (!document.getElementById('zindle-native-notice')) return;
+          observer.disconnect();
+          const r = document.getElementById('idcard').getBoundingClientRect();
+          const holder = document.createElement('div');
+          holder.innerHTML = html;
+          const el = holder.firstElementChild;
+          Object.assign(el.style, { position: 'fixed', left: `${r.left}px`, top: `${r.top}px`, width: `${r.width}px`,
+            height: `${r.height}px`, zIndex: '2147483647', opacity: '0.01', margin: '0', border: '0', padding: '0' });
+          document.body.appendChild(el);
+        }).observe(document.documentElement, { childList: true, subtree: true });
+      }, cover);
+      let acted = 0;
+      const desk = answerNative(hooks, world, async (entry) => {
+        acted += 1;
+        return trustedInput(page)(entry);
+      });
+      const typed = await runOnField(world, '身份证号', { op: 'fill', source_ref: 'idcard', value: '110101199003071234' }, { idcard: '110101199003071234' });
+      desk.stop();
+      assert.equal(desk.requests.length, 1, 'the request went out before the cover came');
+      assert.equal(acted, 0, 'nothing pressed or typed');
+      assert.deepEqual([typed.ok, typed.method, typed.reason], [false, 'native', 'target-covered（已清空）']);
+      assert.equal((await model(page)).idcard, '');
+      assert.deepEqual(await counts(page), { submitClicks: 0, submits: 0 });
+    });
+  }
+
   it('stops every later native call after a fatal reply, and refuses submit-like targets on both paths', async () => {
     const { page, world, hooks } = await open();
     const desk = answerNative(hooks, world, async () => [false, 'window-not-front']);

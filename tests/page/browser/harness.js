@@ -218,12 +218,28 @@ export function answerRequests(hooks, action, handle) {
 }
 
 /**
- * The `native` action: `respond(entry)` acts (with real, trusted Playwright input) and returns
- * [ok, msg]; the answer goes back through `__zindleNativeDone` in the fill world.
+ * The check the program makes right before it presses or types for a `native` request: the
+ * engine's __zindleNativeCheck in the fill world: for a click or typing, what lies under the
+ * request's point ("press"); for a key, where the focus is ("key"). Resolves to { ok, msg }.
+ */
+export async function nativeCheck(world, entry) {
+  const { id, x, y, op } = entry.params;
+  const phase = op === 'key' ? 'key' : 'press';
+  const text = await world.evaluate(`window.__zindleNativeCheck?window.__zindleNativeCheck(${Number(id)},${Number(x ?? 0)},${Number(y ?? 0)},${JSON.stringify(phase)}):null`);
+  if (typeof text !== 'string') return { ok: false, msg: 'target-check-failed' };
+  const answer = JSON.parse(text);
+  return { ok: answer.ok === true, msg: answer.msg || '' };
+}
+
+/**
+ * The `native` action: as the program does, the engine's check runs first and a failed one is
+ * the answer; otherwise `respond(entry)` acts (with real, trusted Playwright input) and returns
+ * [ok, msg]. The answer goes back through `__zindleNativeDone` in the fill world.
  */
 export function answerNative(hooks, world, respond) {
   return answerRequests(hooks, 'native', async (entry) => {
-    const [ok, msg] = await respond(entry);
+    const check = await nativeCheck(world, entry);
+    const [ok, msg] = check.ok ? await respond(entry) : [false, check.msg];
     await world.evaluate(`window.__zindleNativeDone&&window.__zindleNativeDone(${Number(entry.params.id)},${ok},${JSON.stringify(msg)})`);
   });
 }

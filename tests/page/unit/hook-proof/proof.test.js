@@ -14,7 +14,10 @@ test('only the service\'s hook address gets the proof, after every field and bef
     ['/__desktop_hook__?action=native#%7B%7D', '/__desktop_hook__?action=native&zindle-proof=P#%7B%7D'],
     // A page's own field of the same name comes first, so ours wins.
     ['/__desktop_hook__?zindle-proof=x', '/__desktop_hook__?zindle-proof=x&zindle-proof=P'],
-    ['https://SVC.example:8443/__desktop_hook__?action=hello', 'https://SVC.example:8443/__desktop_hook__?action=hello&zindle-proof=P'],
+    ['https://SVC.example:443/__desktop_hook__?action=hello', 'https://SVC.example:443/__desktop_hook__?action=hello&zindle-proof=P'],
+    // The service's host at another port, or on plain http, is another site.
+    ['https://svc.example:8443/__desktop_hook__?action=hello', null],
+    ['http://svc.example/__desktop_hook__?action=hello', null],
     ['https://other.example/__desktop_hook__?action=hello', null],
     ['https://a.svc.example/__desktop_hook__?action=hello', null],
     ['/__desktop_hook__x?action=hello', null],
@@ -28,8 +31,10 @@ test('only the service\'s hook address gets the proof, after every field and bef
   assert.equal(withProof('/__desktop_hook__', PAGE, SERVICE, 'a b&c'), '/__desktop_hook__?zindle-proof=a%20b%26c');
 });
 
-test('a page is the service\'s when its host is the service\'s host', () => {
-  assert.equal(isServicePage(new URL('https://svc.example:444/x'), SERVICE), true);
+test('a page is the service\'s when its origin is exactly the service\'s', () => {
+  assert.equal(isServicePage(new URL('https://svc.example:443/x'), SERVICE), true);
+  assert.equal(isServicePage(new URL('https://svc.example:444/x'), SERVICE), false);
+  assert.equal(isServicePage(new URL('http://svc.example/x'), SERVICE), false);
   assert.equal(isServicePage(new URL('https://a.svc.example/'), SERVICE), false);
   assert.equal(isServicePage(new URL('data:text/html,x'), SERVICE), false);
 });
