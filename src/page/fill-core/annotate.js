@@ -57,14 +57,38 @@ function rowDates(list, members, out) {
   }
 }
 
+// Fields whose entry the page's structure tells (a dialog, a table row) are grouped per entry.
+function byRegion(group, patterns, sizes, out) {
+  if (!group.every((m) => Number.isInteger(m.field.regionEntry) && m.field.regionEntry >= 0)) return false;
+  const entries = new Map();
+  for (const m of group) {
+    if (!entries.has(m.field.regionEntry)) entries.set(m.field.regionEntry, []);
+    entries.get(m.field.regionEntry).push(m);
+  }
+  for (const [idx, members] of entries) {
+    const per = sizes.find((p) => p === members.length);
+    if (per) members.forEach((m, k) => out.set(m.at, { idx, role: patterns[per][k] }));
+  }
+  return true;
+}
+
+const START_WORDS = ['入学', '开始', '起始'];
+const END_WORDS = ['毕业', '结束', '终止', '截止'];
+
+// In an entry, "入学时间" over a year and a month box is the start's year and month, not a range.
+function pointRoles(label) {
+  const start = containsAny(label, START_WORDS);
+  if (start === containsAny(label, END_WORDS)) return null;
+  const p = start ? 'start' : 'end';
+  return { 3: [`${p}_year`, `${p}_month`, `${p}_day`], 2: [`${p}_year`, `${p}_month`] };
+}
+
 // Date groups of one section: { index in fields -> { idx, role } }.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
   rowDates(list, members, out);
   // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
-  const lone = members.some((m) => m.field.highest);
-  const patterns = RANGE_LISTS.includes(list) && !lone ? RANGE_ROLES : SINGLE_DATE_ROLES;
-  const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
+  const range = RANGE_LISTS.includes(list) && !members.some((m) => m.field.highest);
   // A row's later parts belong to its first control: they are no further entries.
   const labelCounts = countBy(members.filter((m) => !(m.field.splitPart > 0)), (m) => m.label);
   const groups = new Map();
@@ -74,6 +98,9 @@ function dateGroups(section, members, out) {
     groups.get(m.label).push(m);
   }
   for (const [label, group] of groups) {
+    const patterns = (range && pointRoles(label)) || (range ? RANGE_ROLES : SINGLE_DATE_ROLES);
+    const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
+    if (byRegion(group, patterns, sizes, out)) continue;
     let entries = 0;
     for (const [other, n] of labelCounts) if (other && other !== label && n > entries) entries = n;
     entries = entries || 1;

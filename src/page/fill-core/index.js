@@ -8,6 +8,7 @@ import * as annotate from './annotate.js';
 import * as dates from './dates.js';
 import * as values from './values.js';
 import * as segments from './segments.js';
+import * as order from './order.js';
 import * as rules from './rules.js';
 import * as plan from './plan.js';
 import * as highest from './highest.js';
@@ -20,5 +21,5 @@ const root = typeof window !== 'undefined' ? window : globalThis;
 // Assigned afresh on every evaluation, so a re-injected bundle never keeps a stale core.
 root.__zindleCore = {
   ...schema, ...labels, ...profile, ...custom, ...classify, ...annotate,
-  ...dates, ...values, ...segments, ...rules, ...plan, ...highest, ...validate, ...review, ...regions,
+  ...dates, ...values, ...segments, ...order, ...rules, ...plan, ...highest, ...validate, ...review, ...regions,
 };

@@ -12,6 +12,7 @@ import { countSegments } from './segments.js';
 import { joinReason } from './review.js';
 import { highestRef } from './highest.js';
 import { REGION_KEYS, regionStep } from './regions.js';
+import { entryPermutation } from './order.js';
 
 export { hardRuleConflict } from './rules.js';
 export { countSegments } from './segments.js';
@@ -216,6 +217,7 @@ function planDerived(field, cls, p, opts) {
     marks.push(ref === 'nationality' ? '由身份证推断为「中国」，请核对' : '取最高学历段的毕业时间，请核对');
   }
   if (synonymOption) marks.push('按同义说法匹配选项，请核对');
+  if (f.entryOrderGuess && /\[\d+\]/.test(ref)) marks.push('页面要的条目顺序从档案里看不出，按档案顺序，请核对');
   const out = { ...status, state, reason };
   if (marks.length) {
     for (const m of marks) out.reason = joinReason(out.reason, m);
@@ -244,8 +246,10 @@ function planAdds(fields, profile, page) {
       if (have === null) continue;
     }
     const wanted = Array.isArray(profile?.[list]) ? profile[list].length : 0;
+    // The k-th place of a list asked "由近及远" holds the latest entry first.
+    const perm = entryPermutation(profile, list, btn.order) || entryPermutation(profile, list, null);
     for (let i = have; i < wanted; i++) {
-      actions.push({ op: 'add_entry', source_ref: `${list}[${i}]`, target: btn, list });
+      actions.push({ op: 'add_entry', source_ref: `${list}[${perm[i]}]`, target: btn, list });
     }
   }
   return actions;

@@ -6,6 +6,7 @@ import {
 import {
   FIELD_SEL, clsOf, ownText, ancestors, holdsField, domDesc, isHiddenInput, core,
 } from './dom.js';
+import { gridPlace, withGridCache } from './grid.js';
 
 const uninformativeText = (t) => core().uninformative({ label: t, placeholder: '' });
 
@@ -46,7 +47,7 @@ let partsCache = null;
 export function withLabelCache(fn) {
   partsCache = new Map();
   try {
-    return fn();
+    return withGridCache(fn);
   } finally {
     partsCache = null;
   }
@@ -107,8 +108,9 @@ function nearbyLabel(el) {
   const own = rowLabel(el);
   if (own) return own.text;
   for (const a of ancestors(el, 7)) {
-    // Above the control's own block the first label belongs to another control.
-    if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) break;
+    // Above the control's own block the first label belongs to another control, unless the
+    // block is one date split into boxes ("入学时间 [ ]年 [ ]月").
+    if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) return splitDateLabel(a, el);
     for (const node of a.querySelectorAll(LABELISH_SEL)) {
       const t = labelLike(node, el);
       if (t) return t;
@@ -126,11 +128,33 @@ const ariaLabel = (el) => {
   return COMPONENT_NAME_RE.test(t.trim()) ? '' : t;
 };
 
+const DATE_PART_TEXT_RE = /^[\s年月日\-/.]*$/;
+const isBoxInput = (x) => x.type === 'checkbox' || x.type === 'radio';
+
+// A block holding one label before two or three boxes and nothing but "年", "月", "日" between
+// them (a "至今" box aside): the label names each box.
+function splitDateLabel(block, el) {
+  const first = block.firstElementChild;
+  const label = labelLike(first, el);
+  if (!label) return '';
+  const boxes = [...block.querySelectorAll(FIELD_SEL)].filter((x) => !isBoxInput(x));
+  if (boxes.length < 2 || boxes.length > 3) return '';
+  let rest = '';
+  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const at = n.parentElement;
+    const wrap = at.closest('label');
+    const boxCaption = wrap && wrap.querySelector('input[type="checkbox"], input[type="radio"]');
+    if (!first.contains(n) && !at.closest('select, textarea') && !boxCaption) rest += n.nodeValue;
+  }
+  return DATE_PART_TEXT_RE.test(rest) ? label : '';
+}
+
 /** The label of a control, raw (with any required mark) and cleaned. */
 export function labelParts(el) {
   const isBox = el.type === 'checkbox' || el.type === 'radio';
   const raw = labelForId(el) || ariaLabel(el) || labelledBy(el)
-    || (isBox ? boxLabel(el) : wrappingLabel(el) || itemLabel(el) || nearbyLabel(el));
+    || (isBox ? boxLabel(el) : wrappingLabel(el) || gridPlace(el)?.label || itemLabel(el) || nearbyLabel(el));
   if (raw || isBox) return { raw, label: cleanLabel(raw) };
   const placeholder = el.getAttribute('placeholder') || '';
   return { raw: placeholder, label: placeholder.trim() };

@@ -3,9 +3,10 @@
 // drive again what the page emptied; then the same for each further pane of a tab bar; and show
 // the review. One field's failure never stops the others; only a fatal native condition pauses
 // the whole fill.
-import { sleep, core } from './dom.js';
-import { find } from './handles.js';
-import { scan } from './scan.js';
+import { sleep, vis, core } from './dom.js';
+import { find, widFor } from './handles.js';
+import { nextAddButton } from './add.js';
+import { scan, setEntryProfile } from './scan.js';
 import { run, setRawProfile } from './run.js';
 import { clearStopWord, stopWord, cleanupField } from './native.js';
 import { inLoginBox } from './login-box.js';
@@ -102,10 +103,21 @@ const keepAddRow = (fill, row) => {
   if (!fill.addRows.has(row.id)) fill.addRows.set(row.id, row);
 };
 
+// A dynamic list's add button may go once it has added a row ("添加" becomes a "+" on each
+// row): the next add presses the "+" beside the row the last add drew.
+function withLiveButton(action, lastBlock) {
+  const el = find(action.target);
+  if (!lastBlock || (el && vis(el))) return action;
+  const next = nextAddButton(lastBlock);
+  return next ? { ...action, target: { ...action.target, wid: widFor(next) } } : action;
+}
+
 async function addEntries(fill, adds) {
+  const lastBlocks = new Map();
   for (const planned of adds) {
-    const action = fill.source.prepareAdd(planned);
-    const list = action.list ?? String(action.source_ref).replace(/\[\d+\]$/, '');
+    const prepared = fill.source.prepareAdd(planned);
+    const list = prepared.list ?? String(prepared.source_ref).replace(/\[\d+\]$/, '');
+    const action = withLiveButton(prepared, lastBlocks.get(list));
     if (fill.dialogOpen !== null) {
       keepAddRow(fill, addRow(action, fill.dialogOpen ? `${fill.dialogOpen}；${SKIP_AFTER_DIALOG}` : SKIP_AFTER_DIALOG));
       continue;
@@ -114,8 +126,9 @@ async function addEntries(fill, adds) {
       keepAddRow(fill, addRow(action, SKIP_NO_INPUTS));
       continue;
     }
-    const { dlg, ...result } = await guarded(action, () => run(action, fill.planning));
+    const { dlg, block, ...result } = await guarded(action, () => run(action, fill.planning));
     fill.results.push(result);
+    if (block) lastBlocks.set(list, block);
     if (!result.ok) {
       // Rather too few entries than blank ones: later adds of this list are skipped.
       fill.failedLists.add(list);
@@ -269,6 +282,7 @@ export async function fillPage(profile) {
   clearStopWord();
   const { raw, planning } = fillProfiles(profile);
   setRawProfile(raw);
+  setEntryProfile(raw);
   const fill = {
     raw,
     planning,

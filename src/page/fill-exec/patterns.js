@@ -30,6 +30,9 @@ export const isStructuralHeadingText = (text) => STRUCTURAL_RE.test(String(text 
 // A section title without its trailing "必填"/"选填".
 export const cleanHeading = (text) => String(text ?? '').replace(/\s*(?:必填|选填)$/, '');
 
+// A title without its bracketed notes: "家庭主要成员（请填写父母及兄弟姐妹）" is titled "家庭主要成员".
+export const withoutNote = (text) => String(text ?? '').replace(/\s*[（(][^（）()]*[）)]/g, '').trim();
+
 // A label found beside a control, without its required mark and trailing colon.
 export function cleanLabel(text) {
   return String(text ?? '').replace(/^[\s*＊]+/, '').replace(/[*＊]\s*$/, '').replace(/[:：]\s*$/, '').trim();
@@ -81,6 +84,8 @@ export function isAddText(text) {
   const t = String(text ?? '');
   return t.length <= 12 && ADD_TEXT_RE.test(t) && !isSaveLike(t);
 }
+// A button that reads "+" alone adds a row; beside an input it steps a number instead.
+export const isBarePlus = (text) => /^[+＋]$/.test(String(text ?? '').trim());
 const ICON_ADD_RES = [/(?:^|[\s_-])(?:add|plus|create|edit|tianjia)(?=$|[\s_-])/i, /__(?:add|edit|plus)(?![a-z0-9])/i, /添加|新增/];
 export const namesAddAction = (text) => ICON_ADD_RES.some((re) => re.test(String(text ?? '')));
 

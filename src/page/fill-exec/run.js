@@ -290,7 +290,7 @@ async function runInner(action, profile) {
   }
   if (a.op === 'add_entry') {
     const r = await addStep(el, a);
-    return done(r.ok, r.method, r.reason, { added: r.added, modal: r.modal, dlg: r.dlg });
+    return done(r.ok, r.method, r.reason, { added: r.added, modal: r.modal, dlg: r.dlg, block: r.block });
   }
   if (a.op === 'click' || a.op === 'open') {
     if (a.op === 'click' && isSaveLike(ownText(el))) return done(false, 'js', 'blocked-save');

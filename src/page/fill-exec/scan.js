@@ -5,7 +5,8 @@ import {
   FIELD_SEL, isOwn, isHiddenInput, domDesc, ownText, core,
 } from './dom.js';
 import { widFor } from './handles.js';
-import { collectHeadings, headingOf } from './headings.js';
+import { collectHeadings, headingOf, sectionOrder } from './headings.js';
+import { gridPlace } from './grid.js';
 import {
   labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache, rowPart, rangeControlOf,
 } from './fields.js';
@@ -39,6 +40,26 @@ function isCandidate(el) {
 }
 
 const RADIO_GROUP_SEL = '[role="radiogroup"], [class*="radio-group"], [class*="RadioGroup"]';
+
+// The profile of the current fill: the order a section asks for is read against its entries.
+let entryProfile = null;
+
+export function setEntryProfile(profile) {
+  entryProfile = profile;
+}
+
+// The profile entry a grid row stands for: its place in the list, in the order its section asks.
+function gridEntry(f, el, row, ctx) {
+  const c = core();
+  const list = c.sectionListOf(f.section);
+  if (!list || !entryProfile) return row;
+  const perm = c.entryPermutation(entryProfile, list, sectionOrder(el, ctx));
+  if (!perm) {
+    f.entryOrderGuess = true;
+    return row;
+  }
+  return row < perm.length ? perm[row] : row;
+}
 
 function regionOf(dialog) {
   if (!dialog.dataset.zindleRegion) {
@@ -75,8 +96,8 @@ function fieldOf(el, ctx) {
 }
 
 // Entry numbers: how often the same label came before in the same section (and dialog);
-// inside a dialog opened for a profile entry, that entry.
-function numberEntry(f, el, seen) {
+// inside a dialog opened for a profile entry, that entry; in a grid, its row's entry.
+function numberEntry(f, el, seen, ctx) {
   const dialog = el.closest('[data-zindle-sec]');
   if (dialog && dialog.hasAttribute('data-zindle-entry')) {
     const k = Number(dialog.getAttribute('data-zindle-entry'));
@@ -85,6 +106,12 @@ function numberEntry(f, el, seen) {
       f.regionEntry = k;
       return;
     }
+  }
+  const place = gridPlace(el);
+  if (place) {
+    f.entryIndex = gridEntry(f, el, place.row, ctx);
+    f.regionEntry = f.entryIndex;
+    return;
   }
   const key = `${f.section}\u0001${dialog ? regionOf(dialog) : ''}\u0001${f.label}`;
   f.entryIndex = seen.get(key) || 0;
@@ -197,7 +224,7 @@ export function scan() {
 }
 
 function scanPage() {
-  const ctx = { taken: new Map(), headings: collectHeadings() };
+  const ctx = { taken: new Map(), headings: collectHeadings(), orders: new Map() };
   const placed = []; // { el, field } in document order, radio groups at their first radio
   const fields = [];
   const groups = new Map();
@@ -216,7 +243,7 @@ function scanPage() {
     const label = labelOf(el);
     if (isSearchText(label) || isSearchText(el.getAttribute('placeholder'))) continue;
     const f = fieldOf(el, ctx);
-    if (!joinRow(f, rowPart(el), fields[fields.length - 1])) numberEntry(f, el, seen);
+    if (!joinRow(f, rowPart(el), fields[fields.length - 1])) numberEntry(f, el, seen, ctx);
     fields.push(f);
     placed.push({ el, field: f });
   }
