@@ -39,7 +39,7 @@ function countBy(items, keyOf) {
 
 // The controls of one row that one label opens (year, month and day selects) are one date,
 // never a range: in a range list they are the parts of the start or of the end, as the label says.
-function rowDates(list, members, out) {
+function rowDates(list, members, out, range) {
   for (let i = 0; i < members.length; i++) {
     const first = members[i];
     if (first.field.splitPart !== 0 || !isDateish(first.field)) continue;
@@ -48,7 +48,7 @@ function rowDates(list, members, out) {
     const roles = SINGLE_DATE_ROLES[row.length];
     if (!roles) continue;
     let side = '';
-    if (RANGE_LISTS.includes(list)) {
+    if (range) {
       side = bestKey(first.field.label, SECTIONS[list].keys)?.key;
       if (side !== 'start' && side !== 'end') continue;
     }
@@ -86,9 +86,9 @@ function pointRoles(label) {
 // Date groups of one section: { index in fields -> { idx, role } }.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
-  rowDates(list, members, out);
   // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
   const range = RANGE_LISTS.includes(list) && !members.some((m) => m.field.highest);
+  rowDates(list, members, out, range);
   // A row's later parts belong to its first control: they are no further entries.
   const labelCounts = countBy(members.filter((m) => !(m.field.splitPart > 0)), (m) => m.label);
   const groups = new Map();

@@ -35,7 +35,8 @@ export function highestSections(fields, addSections = new Set()) {
   }
   const lone = [];
   for (const [sec, members] of bySection) {
-    const labels = members.map((f) => lower(f.label));
+    // The later boxes of one split date (毕业时间 as year and month) repeat its label.
+    const labels = members.filter((f) => !(f.splitPart > 0)).map((f) => lower(f.label));
     const single = !addSections.has(sec) && !NUMBERED_RE.test(sec) && !STAGE_RE.test(sec)
       && members.every((f) => f.regionEntry === undefined && !(f.entryIndex > 0))
       && new Set(labels).size === labels.length && !labels.some((l) => STAGE_RE.test(l));

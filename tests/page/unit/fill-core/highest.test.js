@@ -15,6 +15,7 @@ test('which education sections are one highest-degree block', () => {
     ['a lone block', block('教育背景'), [], ['教育背景']],
     ['beside a list with an add button', [...block('教育背景'), F('教育经历', '学校名称')], ['教育经历'], ['教育背景']],
     ['a block with its own add button is a list', block('教育背景'), ['教育背景'], []],
+    ['a date split into year and month boxes is one field', [...block('教育背景'), F('教育背景', '毕业时间', { splitPart: 1 })], [], ['教育背景']],
     ['a label twice is a list', [...block('教育背景'), F('教育背景', '毕业院校', { entryIndex: 1 })], [], []],
     ['an entry dialog', block('教育背景').map((f) => ({ ...f, regionEntry: 0 })), [], []],
     ['a numbered title', block('教育经历1'), [], []],
