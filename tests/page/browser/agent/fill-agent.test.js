@@ -8,7 +8,7 @@ import { fixturePages, pressFill, model, counts } from '../fill-steps.js';
 import { runTasks, NAIVE_TASKS } from '../agent-tasks.js';
 import { startStandin, answerAi } from '../standin-ai.js';
 import { identityCanaries, leaks } from '../canary-profile.js';
-import { CAMPUS_PROFILE } from '../../fixtures/campus-profile.js';
+import { CAMPUS_PROFILE, CAMPUS_PROFILE_RANKED } from '../../fixtures/campus-profile.js';
 
 const OVERFLOW = '档案还有 1 个未填（页面最多 2 个）：南京';
 const AI_OFF = 'AI 未启用，按规则填写。';
@@ -16,10 +16,8 @@ const row = (review, name) => review.rows.find((r) => r.name === name);
 
 describe('the agent in whole fills with AI off, from a real press', () => {
   const pages = fixturePages();
-  // The form's lone rank box belongs to the highest degree, so that entry carries the rank here.
-  const rankedMaster = { ...CAMPUS_PROFILE, education: [CAMPUS_PROFILE.education[0], { ...CAMPUS_PROFILE.education[1], rank_pct: '前8%' }] };
   const cases = [
-    ['agent-element-plus', { cities: ['上海', '杭州'], positions: ['后端开发工程师', '算法工程师'], salary: '15-20K', rank: '前10%' }, rankedMaster],
+    ['agent-element-plus', { cities: ['上海', '杭州'], positions: ['后端开发工程师', '算法工程师'], salary: '15-20K', rank: '前10%' }, CAMPUS_PROFILE_RANKED],
     ['agent-antd', { cities: ['上海', '杭州'], salary: '15-20K', school: '复旦大学' }, CAMPUS_PROFILE],
   ];
   for (const [name, want, profile] of cases) {
