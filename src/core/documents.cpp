@@ -1,11 +1,10 @@
-#include "main/shell/documents.h"
+#include "core/documents.h"
 
 #include <nlohmann/json.hpp>
 
 #include "common/random.h"
 #include "common/url.h"
-#include "main/shell/bridge.h"
-#include "main/shell/fill_notice.h"
+#include "core/eval.h"
 
 namespace zindle {
 namespace {
@@ -18,8 +17,9 @@ constexpr const char* TOKEN_GLOBAL = "window.__zindleDoc";
 
 }  // namespace
 
-LoadHandler make_load_handler(App& app, const std::string& label, bool engine) {
-  return [&app, label, engine](const LoadEvent& event) {
+LoadHandler make_load_handler(Core& app, const std::string& label, bool engine,
+                              std::function<void()> committed) {
+  return [&app, label, engine, committed](const LoadEvent& event) {
     std::string token;
     {
       std::lock_guard lock(app.documents.mu);
@@ -41,29 +41,29 @@ LoadHandler make_load_handler(App& app, const std::string& label, bool engine) {
       // Evaluated after the commit, so it lands in this document or a later one; a later one
       // gets its own token right after.
       eval_engine(app, label, std::string(TOKEN_GLOBAL) + "=" + literal(token) + ";");
-      fill_ended(app, label);
+      if (committed) committed();
     }
   };
 }
 
-std::optional<ShownDocument> document_of(App& app, const std::string& label) {
+std::optional<ShownDocument> document_of(Core& app, const std::string& label) {
   std::lock_guard lock(app.documents.mu);
   auto it = app.documents.by_label.find(label);
   if (it == app.documents.by_label.end() || it->second.token.empty()) return std::nullopt;
   return it->second;
 }
 
-void forget_document(App& app, const std::string& label) {
+void forget_document(Core& app, const std::string& label) {
   std::lock_guard lock(app.documents.mu);
   app.documents.by_label.erase(label);
 }
 
-bool shows_service(App& app, const std::string& label) {
+bool shows_service(Core& app, const std::string& label) {
   auto doc = document_of(app, label);
   return doc && !doc->origin.empty() && doc->origin == app.config.service_origin();
 }
 
-bool is_current_document(App& app, const std::string& label, const std::string& token) {
+bool is_current_document(Core& app, const std::string& label, const std::string& token) {
   auto doc = document_of(app, label);
   return doc && !token.empty() && doc->token == token && !doc->loading;
 }

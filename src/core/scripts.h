@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"
 #include "host/host.h"
-#include "main/app.h"
 
 namespace zindle {
 
 // The bundled script `name` with each JavaScript string literal "__ZINDLE_BASE_URL__" and
 // "__ZINDLE_HOOK_PROOF__" replaced by this run's value, as a string literal.
-std::string page_text_for(const App& app, std::string_view name);
+std::string page_text_for(const Core& app, std::string_view name);
 
 // The main web view: the hook proof and the tab strip, in the page world, run only in documents
 // of the service's exact origin.
-std::vector<InitScript> main_view_scripts(const App& app);
+std::vector<InitScript> main_view_scripts(const Core& app);
 // A web tab: the fill bundle and the navigation keys in the engine's world; the hook proof (on
 // the service's origin only) and the replaced script dialogs and window.open in the page world.
-std::vector<InitScript> tab_view_scripts(const App& app);
+std::vector<InitScript> tab_view_scripts(const Core& app);
 
 }  // namespace zindle

@@ -1,15 +1,16 @@
-#include "main/profile/delivery.h"
+#include "profile/delivery.h"
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+// The AI switch decides whether a tab's engine may ask for an AI plan.
 #include "ai_plan/config.h"
-#include "main/profile/profile_tab.h"
-#include "main/profile/store.h"
-#include "main/shell/bridge.h"
-#include "main/shell/callbacks.h"
+#include "core/eval.h"
 #include "page/embedded.h"
+#include "profile/profile_tab.h"
+#include "profile/replies.h"
+#include "profile/store.h"
 
 namespace zindle {
 namespace {
@@ -18,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto SETTLE = std::chrono::milliseconds(700);
 constexpr auto LONGEST_WAIT = std::chrono::milliseconds(2000);
 
-std::string profile_json(App& app) {
+std::string profile_json(Core& app) {
   try {
     return load_profile(app).dump();
   } catch (const nlohmann::json::exception&) {
@@ -28,16 +29,16 @@ std::string profile_json(App& app) {
 
 }  // namespace
 
-void push_profile_only(App& app, const std::string& label) {
+void push_profile_only(Core& app, const std::string& label) {
   eval_for_service(app, label, set_profile_script(profile_json(app)));
 }
 
-void push_profile_to(App& app, const std::string& label) {
+void push_profile_to(Core& app, const std::string& label) {
   bool ai_on = load_cfg(app).has_value();
   eval_engine(app, label, fill_push_script(page_text("fill-bundle"), ai_on, profile_json(app)));
 }
 
-void schedule_delivery(App& app, const std::string& label) {
+void schedule_delivery(ProfileState& app, const std::string& label) {
   auto& pending = app.deliveries;
   {
     std::lock_guard lock(pending.mu);
@@ -48,7 +49,7 @@ void schedule_delivery(App& app, const std::string& label) {
       return;
     }
   }
-  app.workers.spawn([&app, label] {
+  app.core.workers.spawn([&app, label] {
     auto& pending = app.deliveries;
     for (;;) {
       Clock::time_point due;
@@ -71,13 +72,13 @@ void schedule_delivery(App& app, const std::string& label) {
         std::this_thread::sleep_until(due);
         continue;
       }
-      if (app.host.has_webview(label)) push_profile_to(app, label);
+      if (app.core.host.has_webview(label)) push_profile_to(app.core, label);
       if (settled) return;
     }
   });
 }
 
-void push_profile(App& app) {
+void push_profile(Core& app) {
   if (!app.host.has_window("main")) return;
   if (app.host.has_webview("main")) push_profile_only(app, "main");
   std::vector<std::string> order;

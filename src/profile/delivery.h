@@ -4,22 +4,23 @@
 
 #include <string>
 
-#include "main/app.h"
+#include "core/core.h"
+#include "profile/state.h"
 
 namespace zindle {
 
 // The profile callback alone, in the page world of the web view `label`: the main view or a tab
 // while it shows the service's page, or the profile tab.
-void push_profile_only(App& app, const std::string& label);
+void push_profile_only(Core& app, const std::string& label);
 // Fill bundle (behind its guard), AI switch and profile, in the fill engine's world of the web
 // tab `label`.
-void push_profile_to(App& app, const std::string& label);
+void push_profile_to(Core& app, const std::string& label);
 // push_profile_to on the tab `label` once its page has settled after a navigation: 700 ms after
 // the last of a burst of navigations; while a burst goes on, every 2 s as well. At most one
 // delivery waits per tab, however many frames navigate.
-void schedule_delivery(App& app, const std::string& label);
+void schedule_delivery(ProfileState& app, const std::string& label);
 // The main web view, every open web tab, and the profile tab. The profile tab gets the profile
 // callback alone: the fill bundle would replace the page's own __zindleSetProfile.
-void push_profile(App& app);
+void push_profile(Core& app);
 
 }  // namespace zindle

@@ -1,12 +1,12 @@
-#include "main/profile/profile_tab.h"
+#include "profile/profile_tab.h"
 
 #include <algorithm>
 
 #include "common/log.h"
-#include "main/shell/bridge.h"
-#include "main/shell/documents.h"
-#include "main/shell/scripts.h"
-#include "main/tabs/tabs.h"
+#include "core/documents.h"
+#include "core/scripts.h"
+// The profile page opens in a tab of its own, beside the web tabs.
+#include "tabs/tabs.h"
 
 namespace zindle {
 namespace {
@@ -18,7 +18,7 @@ bool unreserved(unsigned char c) {
 
 }  // namespace
 
-std::string profile_page_document(const App& app) {
+std::string profile_page_document(const Core& app) {
   std::string script = page_text_for(app, "profile-page");
   // The script puts the style sheet and the form in place while the document is parsed.
   return "<!doctype html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
@@ -44,7 +44,7 @@ std::string profile_data_url(const std::string& document) {
   return url;
 }
 
-void open_profile_tab(App& app) {
+void open_profile_tab(Core& app, const NavigationHandler& on_navigate) {
   desktop_log("open_profile_tab");
   bool open = false;
   {
@@ -62,7 +62,7 @@ void open_profile_tab(App& app) {
   spec.label = PROFILE_LABEL;
   // Built from unreserved characters and escapes only, the address always parses.
   spec.url = profile_data_url(profile_page_document(app));
-  spec.on_navigate = [&app](const Navigation& navigation) { return profile_hook(app, navigation); };
+  spec.on_navigate = on_navigate;
   spec.on_load = make_load_handler(app, PROFILE_LABEL, false);
   // The page gets the profile as it is: it must never be replaced by another (a dropped link,
   // say).

@@ -1,4 +1,4 @@
-#include "main/profile/store.h"
+#include "profile/store.h"
 
 #include "common/app_data.h"
 
@@ -8,14 +8,14 @@ namespace {
 constexpr std::string_view PROFILE_FILE = "fill-profile.json";
 }  // namespace
 
-std::optional<std::string> profile_path(App& app) { return app_data_path(app.host, PROFILE_FILE); }
+std::optional<std::string> profile_path(Core& app) { return app_data_path(app.host, PROFILE_FILE); }
 
-nlohmann::json load_profile(App& app) {
+nlohmann::json load_profile(Core& app) {
   auto value = read_app_json(app.host, PROFILE_FILE);
   return value ? std::move(*value) : nlohmann::json::object();
 }
 
-FileStatus save_profile(App& app, const nlohmann::json& profile) {
+FileStatus save_profile(Core& app, const nlohmann::json& profile) {
   if (!profile_path(app)) return FileStatus::failure("app data dir unavailable");
   std::string text;
   try {

@@ -1,18 +1,18 @@
-#include "main/shell/fill_notice.h"
+#include "tabs/fill_notice.h"
 
 #include "common/log.h"
-#include "main/shell/documents.h"
+#include "core/documents.h"
 
 namespace zindle {
 namespace {
 
-void show(App& app) {
+void show(TabsState& app) {
   std::vector<std::string> sites;
   {
     std::lock_guard lock(app.fills.mu);
     for (const auto& [label, site] : app.fills.site_by_label) sites.push_back(site);
   }
-  app.host.set_notice(fill_notice_text(sites), FILL_NOTICE_TOP);
+  app.core.host.set_notice(fill_notice_text(sites), FILL_NOTICE_TOP);
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ std::string fill_notice_text(const std::vector<std::string>& sites) {
   return "Zindle 正在把你的档案填入 " + names + "，提交请自己点";
 }
 
-void fill_started(App& app, const std::string& label) {
-  auto doc = document_of(app, label);
+void fill_started(TabsState& app, const std::string& label) {
+  auto doc = document_of(app.core, label);
   // A document without an origin of its own (a local page, say) is named by its address.
   std::string site = doc ? (doc->origin.empty() ? doc->url : doc->origin) : std::string("?");
   {
@@ -39,7 +39,7 @@ void fill_started(App& app, const std::string& label) {
   show(app);
 }
 
-void fill_ended(App& app, const std::string& label) {
+void fill_ended(TabsState& app, const std::string& label) {
   {
     std::lock_guard lock(app.fills.mu);
     if (app.fills.site_by_label.erase(label) == 0) return;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/app.h"
+#include "tabs/state.h"
 
 namespace zindle {
 
@@ -18,8 +18,8 @@ inline constexpr double FILL_NOTICE_TOP = 7;
 std::string fill_notice_text(const std::vector<std::string>& sites);
 
 // The engine of the tab `label` started a fill of the document the tab shows.
-void fill_started(App& app, const std::string& label);
+void fill_started(TabsState& app, const std::string& label);
 // That fill ended, or the tab's document or the tab itself is gone.
-void fill_ended(App& app, const std::string& label);
+void fill_ended(TabsState& app, const std::string& label);
 
 }  // namespace zindle

@@ -1,17 +1,19 @@
-#include "main/tabs/layout.h"
+#include "tabs/layout.h"
 
 #include <algorithm>
 
+#include "tabs/state.h"
+
 namespace zindle {
 
-Size window_content_size(App& app) {
+Size window_content_size(Core& app) {
   double scale = app.host.scale_factor().value_or(1.0);
   if (scale <= 0) scale = 1.0;
   Size physical = app.host.inner_size_physical().value_or(Size{1280, 840});
   return {physical.width / scale, physical.height / scale};
 }
 
-void layout(App& app) {
+void layout(Core& app) {
   if (!app.host.has_window("main")) return;
   Size content = window_content_size(app);
   double w = std::max(content.width, 200.0);

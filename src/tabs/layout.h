@@ -2,13 +2,13 @@
 // web view either filling the window or cut down to the strip.
 #pragma once
 
-#include "main/app.h"
+#include "core/core.h"
 
 namespace zindle {
 
 // The main window's content size in logical pixels (1280 x 840 physical and scale 1 when they
 // cannot be read).
-Size window_content_size(App& app);
-void layout(App& app);
+Size window_content_size(Core& app);
+void layout(Core& app);
 
 }  // namespace zindle

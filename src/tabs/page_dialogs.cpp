@@ -1,19 +1,19 @@
-#include "main/tabs/page_dialogs.h"
+#include "tabs/page_dialogs.h"
 
 #include <nlohmann/json.hpp>
 
-#include "main/shell/bridge.h"
-#include "main/shell/callbacks.h"
+#include "core/eval.h"
+#include "core/replies.h"
 
 namespace zindle {
 namespace {
 
 constexpr auto SHOW_EVERY = std::chrono::milliseconds(500);
 
-void show_message(App& app, const std::string& label, const std::string& message) {
+void show_message(TabsState& app, const std::string& label, const std::string& message) {
   {
     std::lock_guard lock(app.dialogs.mu);
-    auto now = app.now();
+    auto now = app.core.now();
     auto [it, fresh] = app.dialogs.last_shown.try_emplace(label, now);
     if (!fresh) {
       if (now - it->second < SHOW_EVERY) return;
@@ -22,13 +22,14 @@ void show_message(App& app, const std::string& label, const std::string& message
   }
   std::string text =
       nlohmann::json(message).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  eval_engine(app, label,
+  eval_engine(app.core, label,
               escape_line_separators("window.__zindleSay&&window.__zindleSay(" + text + ");"));
 }
 
 }  // namespace
 
-DialogAnswer answer_page_dialog(App& app, const std::string& label, const DialogRequest& request) {
+DialogAnswer answer_page_dialog(TabsState& app, const std::string& label,
+                                const DialogRequest& request) {
   show_message(app, label, request.message);
   switch (request.kind) {
     case DialogKind::alert:

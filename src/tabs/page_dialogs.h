@@ -7,11 +7,12 @@
 
 #include <string>
 
-#include "main/app.h"
+#include "tabs/state.h"
 
 namespace zindle {
 
 // The answer the program gives a dialog of the tab `label`, after showing its message.
-DialogAnswer answer_page_dialog(App& app, const std::string& label, const DialogRequest& request);
+DialogAnswer answer_page_dialog(TabsState& app, const std::string& label,
+                                const DialogRequest& request);
 
 }  // namespace zindle

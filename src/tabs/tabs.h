@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "main/app.h"
+#include "core/core.h"
+#include "tabs/state.h"
 
 namespace zindle {
 
@@ -26,24 +27,24 @@ struct TabOpener {
 // asks for without the gesture opens behind the active one, counted against the budget its
 // page shares with the pages it opened that way (BuildConfig::background_tabs_per_page); over
 // it the request is refused with a log line.
-void open_tab(App& app, const std::string& url, const TabOpener& opener = {});
+void open_tab(TabsState& app, const std::string& url, const TabOpener& opener = {});
 // Adds or updates a tab, and makes it active when `activate` says so.
-void register_tab(App& app, const std::string& label, const std::string& url,
+void register_tab(Core& app, const std::string& label, const std::string& url,
                   const std::string& title, bool activate = true);
 // Makes label active, whether or not such a tab exists.
-void activate_tab(App& app, const std::string& label);
+void activate_tab(Core& app, const std::string& label);
 // Closes a tab; "main" is never closed.
-void close_tab(App& app, const std::string& label);
+void close_tab(TabsState& app, const std::string& label);
 // "back", "forward" or "reload" in the active web tab; anything else is ignored.
-void tab_nav(App& app, const std::string& op);
+void tab_nav(Core& app, const std::string& op);
 // Sends the registry to the strip in the main page.
-void push_tabs(App& app);
+void push_tabs(Core& app);
 // The strip payload as compact JSON: {"order":[{"label","title","url"},...],"active":label}.
 std::string tabs_payload_json(Tabs& tabs);
 // A web tab's document title changed: the strip learns it, and the profile is delivered again
 // once the titles settle (single-page sites change their title on every route).
-void tab_title_changed(App& app, const std::string& label, const std::string& title);
+void tab_title_changed(TabsState& app, const std::string& label, const std::string& title);
 // Where the active tab sits: under the strip, filling the rest of the window (logical pixels).
-Rect active_tab_bounds(App& app);
+Rect active_tab_bounds(Core& app);
 
 }  // namespace zindle

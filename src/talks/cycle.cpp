@@ -1,4 +1,4 @@
-#include "main/talks/cycle.h"
+#include "talks/cycle.h"
 
 #include <chrono>
 #include <vector>
@@ -7,9 +7,9 @@
 
 #include "common/log.h"
 #include "common/url.h"
-#include "main/shell/bridge.h"
-#include "main/shell/callbacks.h"
-#include "main/talks/pull.h"
+#include "core/eval.h"
+#include "talks/pull.h"
+#include "talks/replies.h"
 
 namespace zindle {
 namespace {
@@ -18,21 +18,21 @@ using nlohmann::json;
 
 constexpr size_t SHOWN_FP_CHARS = 12;
 
-TalksSite site_of(const App& app) {
+TalksSite site_of(const Core& app) {
   return {app.config.talks_base_url, app.config.talks_school_code};
 }
 
-std::optional<std::string> captured_cookie(App& app) {
+std::optional<std::string> captured_cookie(TalksState& app) {
   std::lock_guard lock(app.talks.cookie_mu);
   return app.talks.cookie;
 }
 
-std::string acknowledged_fp(App& app) {
+std::string acknowledged_fp(TalksState& app) {
   std::lock_guard lock(app.talks.fingerprint_mu);
   return app.talks.fingerprint;
 }
 
-void push_records(App& app, std::vector<json> records) {
+void push_records(TalksState& app, std::vector<json> records) {
   const size_t n = records.size();
   std::string fp = talks_fingerprint(records);
   std::string acknowledged = acknowledged_fp(app);
@@ -43,15 +43,15 @@ void push_records(App& app, std::vector<json> records) {
   json payload = {{"fingerprint", fp},
                   {"keep_days", TALKS_KEEP_DAYS},
                   {"raw_records", std::move(records)},
-                  {"school", app.config.talks_school}};
-  eval_for_service(app, "main", talks_login_done_script());
-  eval_for_service(app, "main", talks_push_script(payload.dump()));
+                  {"school", app.core.config.talks_school}};
+  eval_for_service(app.core, "main", talks_login_done_script());
+  eval_for_service(app.core, "main", talks_push_script(payload.dump()));
   desktop_log("talks: pushed n=" + std::to_string(n) + " fp=" + fp.substr(0, SHOWN_FP_CHARS));
 }
 
 }  // namespace
 
-std::optional<std::string> career_cookie(App& app) {
+std::optional<std::string> career_cookie(Core& app) {
   if (!app.host.has_window("main")) return std::nullopt;
   auto site = parse_url(app.config.talks_base_url);
   if (!site) return std::nullopt;
@@ -80,15 +80,16 @@ std::optional<std::string> career_cookie(App& app) {
   return std::nullopt;
 }
 
-void talks_cycle(App& app) {
+void talks_cycle(TalksState& app) {
   std::optional<std::string> cookie = captured_cookie(app);
-  if (!cookie) cookie = career_cookie(app);
+  if (!cookie) cookie = career_cookie(app.core);
   auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  TalksPull pull = pull_talks(site_of(app), cookie, talk_window(today));
+  TalksPull pull = pull_talks(site_of(app.core), cookie, talk_window(today));
   switch (pull.outcome) {
     case TalksPull::Outcome::login_required:
       desktop_log("talks pull: auth required, showing banner");
-      eval_for_service(app, "main", talks_need_login_script(app.config.talks_base_url + "/"));
+      eval_for_service(app.core, "main",
+                       talks_need_login_script(app.core.config.talks_base_url + "/"));
       return;
     case TalksPull::Outcome::failed:
       desktop_log("talks pull failed: " + pull.error);

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "main/app.h"
+#include "core/core.h"
+#include "talks/state.h"
 
 namespace zindle {
 
@@ -16,12 +17,12 @@ inline constexpr const char* CAREER_SESSION_COOKIE = "js_session";
 // the main window that shows the site's host; nullopt when none has one. Only cookies that the
 // web engine would send to the site itself are read. Not on the main thread: the host answers
 // cookie queries there.
-std::optional<std::string> career_cookie(App& app);
+std::optional<std::string> career_cookie(Core& app);
 
 // Fetches the list and, by what the site answered: asks the main page to show its login banner,
 // logs the failure, or pushes the records when their fingerprint differs from the acknowledged
 // one. Every outcome is logged; nothing is thrown or returned. Blocks on the network: worker
 // threads only.
-void talks_cycle(App& app);
+void talks_cycle(TalksState& app);
 
 }  // namespace zindle

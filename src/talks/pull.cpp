@@ -1,4 +1,4 @@
-#include "main/talks/pull.h"
+#include "talks/pull.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "main/talks/records.h"
+#include "talks/records.h"
 
 #include <algorithm>
 #include <cstdio>

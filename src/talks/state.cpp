@@ -1,4 +1,4 @@
-#include "main/talks/state.h"
+#include "talks/state.h"
 
 #include <chrono>
 
@@ -8,11 +8,11 @@
 
 namespace zindle {
 
-std::optional<std::string> talks_state_file(App& app) {
+std::optional<std::string> talks_state_file(Core& app) {
   return app_data_path(app.host, TALKS_STATE_FILE);
 }
 
-void talks_save_fp(App& app, const std::string& fp) {
+void talks_save_fp(Core& app, const std::string& fp) {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   nlohmann::json state = {{"at", std::chrono::duration_cast<std::chrono::seconds>(now).count()},
                           {"fingerprint", fp}};
@@ -22,9 +22,9 @@ void talks_save_fp(App& app, const std::string& fp) {
   static_cast<void>(write_app_file(app.host, TALKS_STATE_FILE, text));
 }
 
-void talks_restore_fp(App& app) {
+void talks_restore_fp(TalksState& app) {
   std::string fp;
-  if (auto state = read_app_json(app.host, TALKS_STATE_FILE); state && state->is_object()) {
+  if (auto state = read_app_json(app.core.host, TALKS_STATE_FILE); state && state->is_object()) {
     if (auto it = state->find("fingerprint"); it != state->end() && it->is_string()) {
       fp = it->get<std::string>();
     }

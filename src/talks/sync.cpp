@@ -1,4 +1,4 @@
-#include "main/talks/sync.h"
+#include "talks/sync.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "common/log.h"
-#include "main/talks/cycle.h"
-#include "main/talks/state.h"
+#include "talks/cycle.h"
+#include "talks/state.h"
 
 namespace zindle {
 namespace {
@@ -43,7 +43,7 @@ TalksSchedule talks_schedule(const char* setting) {
   return s;
 }
 
-HostResult start_talks_sync(App& app, TalksSchedule schedule) {
+HostResult start_talks_sync(TalksState& app, TalksSchedule schedule) {
   try {
     std::thread([&app, schedule] {
       for (;;) {
@@ -58,10 +58,10 @@ HostResult start_talks_sync(App& app, TalksSchedule schedule) {
   return {};
 }
 
-void talks_login_done(App& app) {
+void talks_login_done(TalksState& app) {
   desktop_log("talks: login-done, will retry in thread");
-  app.workers.spawn([&app] {
-    std::optional<std::string> cookie = career_cookie(app);
+  app.core.workers.spawn([&app] {
+    std::optional<std::string> cookie = career_cookie(app.core);
     desktop_log(std::string("talks: cookie from webview = ") + (cookie ? "true" : "false"));
     {
       std::lock_guard lock(app.talks.cookie_mu);
@@ -71,14 +71,14 @@ void talks_login_done(App& app) {
   });
 }
 
-void talks_result(App& app, const std::string& status, const std::string& fp) {
+void talks_result(TalksState& app, const std::string& status, const std::string& fp) {
   desktop_log("talks-result status=" + status);
   if ((status != "ok" && status != "unchanged") || fp.empty()) return;
   {
     std::lock_guard lock(app.talks.fingerprint_mu);
     app.talks.fingerprint = fp;
   }
-  talks_save_fp(app, fp);
+  talks_save_fp(app.core, fp);
 }
 
 }  // namespace zindle

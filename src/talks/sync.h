@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "main/app.h"
+#include "talks/state.h"
 
 namespace zindle {
 
@@ -29,15 +29,15 @@ TalksSchedule talks_schedule(const char* setting);
 
 // Starts the thread that runs a cycle after the first wait and then once per period, for the
 // rest of the process. Fails with "failed to spawn thread".
-HostResult start_talks_sync(App& app, TalksSchedule schedule);
+HostResult start_talks_sync(TalksState& app, TalksSchedule schedule);
 
 // The main page reports a login at the site: capture the cookie from the web views (replacing
 // the one captured before, also by nothing) and run a cycle, on a thread of its own.
-void talks_login_done(App& app);
+void talks_login_done(TalksState& app);
 
 // The main page reports what became of a pushed list. "ok" and "unchanged" with a fingerprint
 // make it the acknowledged one, in memory and in the state file; anything else changes nothing,
 // so the list is pushed again at the next cycle.
-void talks_result(App& app, const std::string& status, const std::string& fp);
+void talks_result(TalksState& app, const std::string& status, const std::string& fp);
 
 }  // namespace zindle
