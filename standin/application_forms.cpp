@@ -22,6 +22,8 @@ namespace standin {
 namespace {
 
 constexpr std::array<const char *, 4> FORMS = {"element-plus", "antd", "arco", "plain"};
+// Forms of hard controls for the per-field agent, served beside them but behind no job.
+constexpr std::array<const char *, 3> AGENT_FORMS = {"agent-element-plus", "agent-antd", "agent-naive"};
 
 // What the form holds and what the client shows on it, reported whenever it changes. A timer,
 // not an observer: a form's model changes without touching the document.
@@ -57,6 +59,9 @@ const char *const FORM_REPORTER_JS = R"JS(
 
 bool known_form(const std::string &name) {
     for (const char *form : FORMS) {
+        if (name == form) return true;
+    }
+    for (const char *form : AGENT_FORMS) {
         if (name == form) return true;
     }
     return false;

@@ -28,6 +28,8 @@ const std::vector<Word> SELF_WORDS = {
     {"学校", "school"},         {"院校", "school"},        {"专业", "major"},
     {"毕业时间", "graduation"}, {"期望城市", "expected_city"}, {"意向城市", "expected_city"},
     {"现居城市", "city"},       {"地址", "address"},       {"英语等级", "english_level"},
+    {"期望职位", "expected_position"}, {"意向岗位", "expected_position"}, {"期望月薪", "expected_salary"},
+    {"期望薪资", "expected_salary"},
     {"英语水平", "english_level"}, {"爱好", "hobby"},      {"自我评价", "evaluation"},
 };
 
@@ -44,7 +46,7 @@ const std::vector<ListWords> LISTS = {
     {"family", {"家庭", "亲属"}, {{"关系", "relation"}, {"姓名", "name"}, {"电话", "phone"}, {"手机", "phone"}}},
     {"education",
      {"教育", "education"},
-     {{"学校", "school"}, {"院校", "school"}, {"专业", "major"}, {"学历", "degree"},
+     {{"学校", "school"}, {"院校", "school"}, {"排名", "rank_pct"}, {"专业", "major"}, {"学历", "degree"},
       {"入学", "start"}, {"开始", "start"}, {"毕业", "end"}, {"结束", "end"}}},
     {"internships",
      {"实习", "工作经历"},
@@ -59,29 +61,11 @@ const std::vector<ListWords> LISTS = {
 const std::set<std::string> DROPDOWN_KINDS = {"select_popup", "cascader", "native_select", "radio"};
 const std::set<std::string> NEVER_FILLED = {"file", "checkbox"};
 
-std::string lower_ascii(std::string s) {
-    for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// White space removed and ASCII lower-cased: enough to compare option texts.
-std::string norm(const std::string &s) {
-    std::string out;
-    for (char c : s) {
-        if (!std::isspace(static_cast<unsigned char>(c))) out += c;
-    }
-    return lower_ascii(out);
-}
 
 bool contains(const std::string &text, const char *word) {
     return lower_ascii(text).find(word) != std::string::npos;
 }
 
-std::string str(const json &obj, const char *key) {
-    if (!obj.is_object()) return "";
-    auto it = obj.find(key);
-    return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 long long num(const json &obj, const char *key, long long fallback) {
     if (!obj.is_object()) return fallback;
@@ -105,8 +89,8 @@ bool schema_has_list(const json &schema, const std::string &list) {
 
 // The profile reference for one outline field, or "" when none fits.
 std::string src_for(const json &field, const json &schema, std::string &list_used) {
-    const std::string text = str(field, "label") + " " + str(field, "ph");
-    if (const auto *lw = list_for(str(field, "sec"))) {
+    const std::string text = text_member(field, "label") + " " + text_member(field, "ph");
+    if (const auto *lw = list_for(text_member(field, "sec"))) {
         // Inside a repeatable section only that list may answer; a person
         // list must never borrow the user's own keys.
         if (!schema_has_list(schema, lw->list)) return "";
@@ -154,8 +138,8 @@ json enum_map(const json &field, const json &schema, const std::string &src) {
 }
 
 json plan_field(const json &field, const json &schema, std::set<std::string> &lists_used) {
-    const std::string ref = str(field, "ref");
-    const std::string kind = str(field, "kind");
+    const std::string ref = text_member(field, "ref");
+    const std::string kind = text_member(field, "kind");
     if (NEVER_FILLED.count(kind)) return {{"ref", ref}, {"op", "skip"}};
     if (num(field, "q", 0) == 1) return {{"ref", ref}, {"op", "ask_user"}};
     std::string list;
@@ -170,6 +154,17 @@ json plan_field(const json &field, const json &schema, std::set<std::string> &li
 
 }  // namespace
 
+std::string lower_ascii(std::string s) {
+    for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string text_member(const json &obj, const char *key) {
+    if (!obj.is_object()) return "";
+    auto it = obj.find(key);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 json make_plan(const json &outline, const json &schema) {
     json plan = {{"lists", json::array()}, {"expand", json::array()}, {"fields", json::array()}};
     std::set<std::string> lists_used;
@@ -181,14 +176,14 @@ json make_plan(const json &outline, const json &schema) {
     std::set<std::string> paired;
     if (outline.contains("buttons") && outline["buttons"].is_array()) {
         for (const auto &button : outline["buttons"]) {
-            const std::string kind = str(button, "kind");
+            const std::string kind = text_member(button, "kind");
             if (kind == "expand") {
-                plan["expand"].push_back(str(button, "ref"));
+                plan["expand"].push_back(text_member(button, "ref"));
             } else if (kind == "add") {
-                const auto *lw = list_for(str(button, "sec") + " " + str(button, "text"));
+                const auto *lw = list_for(text_member(button, "sec") + " " + text_member(button, "text"));
                 if (!lw || paired.count(lw->list) || !schema_has_list(schema, lw->list)) continue;
                 paired.insert(lw->list);
-                plan["lists"].push_back({{"list", lw->list}, {"add", str(button, "ref")}});
+                plan["lists"].push_back({{"list", lw->list}, {"add", text_member(button, "ref")}});
             }
         }
     }
@@ -196,45 +191,6 @@ json make_plan(const json &outline, const json &schema) {
         if (!paired.count(list)) plan["lists"].push_back({{"list", list}, {"add", nullptr}});
     }
     return plan;
-}
-
-json make_step(const json &request) {
-    const json &goal = request.contains("goal") ? request["goal"] : json::object();
-    const json &obs = request.contains("obs") ? request["obs"] : json::object();
-    std::string value = str(goal, "value");
-    if (value.empty() && goal.contains("items") && goal["items"].is_array()) {
-        std::set<std::string> done;
-        if (goal.contains("done") && goal["done"].is_array()) {
-            for (const auto &d : goal["done"]) {
-                if (d.is_string()) done.insert(norm(d.get<std::string>()));
-            }
-        }
-        for (const auto &item : goal["items"]) {
-            if (item.is_string() && !done.count(norm(item.get<std::string>()))) {
-                value = item.get<std::string>();
-                break;
-            }
-        }
-    }
-    const std::string want = norm(value);
-    if (want.empty()) return {{"op", "give_up"}, {"reason", "standin: 没有目标值"}};
-    if (norm(str(obs, "input")) == want || norm(str(obs, "shown")) == want) return {{"op", "done"}};
-
-    const json options = obs.contains("options") && obs["options"].is_array() ? obs["options"] : json::array();
-    auto click = [](const json &opt) { return json{{"op", "click_option"}, {"id", opt["id"]}, {"text", opt["text"]}}; };
-    auto usable = [](const json &opt) { return opt.is_object() && opt.contains("id") && str(opt, "text") != ""; };
-    for (const auto &opt : options) {
-        if (usable(opt) && norm(str(opt, "text")) == want) return click(opt);
-    }
-    for (const auto &opt : options) {
-        if (usable(opt) && norm(str(opt, "text")).find(want) != std::string::npos) return click(opt);
-    }
-    bool opened = false;
-    if (request.contains("history") && request["history"].is_array()) {
-        for (const auto &h : request["history"]) opened = opened || str(h, "op") == "open";
-    }
-    if (options.empty() && !opened) return {{"op", "open"}};
-    return {{"op", "give_up"}, {"reason", "standin: 没有匹配的选项"}};
 }
 
 }  // namespace standin

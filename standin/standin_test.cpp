@@ -178,7 +178,7 @@ TEST_F(StandinTest, PlanAnswersInThePlanShapeWithUsage) {
     EXPECT_EQ(plan["fields"], expected_fields);
 }
 
-TEST(StandinPlanner, StepPicksTheMatchingOptionOrStops) {
+TEST(StandinPlanner, StepIsDecidedFromTheObservation) {
     struct Case {
         const char *name;
         const char *request;
@@ -190,7 +190,7 @@ TEST(StandinPlanner, StepPicksTheMatchingOptionOrStops) {
          R"({"op":"click_option","id":"o2","text":" 北京 "})"},
         {"containing option",
          R"({"goal":{"value":"北京"},"obs":{"options":[{"id":"o1","text":"上海"},{"id":"o2","text":"北京市"}]},"history":[]})",
-         R"({"op":"click_option","id":"o2","text":"北京市"})"},
+         R"({"op":"click_option","id":"o2","text":"北京市","semantic":true})"},
         {"value already shown", R"({"goal":{"value":"本科"},"obs":{"shown":"本 科","options":[]},"history":[]})",
          R"({"op":"done"})"},
         {"nothing open yet", R"({"goal":{"value":"本科"},"obs":{"options":[]},"history":[]})", R"({"op":"open"})"},
@@ -201,6 +201,51 @@ TEST(StandinPlanner, StepPicksTheMatchingOptionOrStops) {
          R"({"goal":{"value":null,"items":["上海","杭州"],"done":["上海"]},"obs":{"options":[{"id":"o1","text":"上海"},{"id":"o2","text":"杭州"}]},"history":[]})",
          R"({"op":"click_option","id":"o2","text":"杭州"})"},
         {"no value", R"({"goal":{},"obs":{},"history":[]})", R"({"op":"give_up","reason":"standin: 没有目标值"})"},
+        {"every item shown as a tag",
+         R"({"field":{"kind":"multi_select"},"goal":{"value":null,"items":["上海","杭州"],"done":[]},"obs":{"tags":["上海","杭州"],"options":[]},"history":[]})",
+         R"({"op":"done"})"},
+        {"a salary in its range",
+         R"({"field":{"kind":"range_select"},"goal":{"value":"18000"},"obs":{"options":[{"id":"o1","text":"8-15K"},{"id":"o2","text":"15-20K"},{"id":"o3","text":"20K以上"}]},"history":[]})",
+         R"({"op":"click_option","id":"o2","text":"15-20K"})"},
+        {"a rank in its range, never a money range",
+         R"({"field":{"kind":"range_select"},"goal":{"value":"前8%"},"obs":{"options":[{"id":"o1","text":"5-10K"},{"id":"o2","text":"前5%"},{"id":"o3","text":"前10%"}]},"history":[]})",
+         R"({"op":"click_option","id":"o3","text":"前10%"})"},
+        {"a date panel on a later year pages back",
+         R"({"field":{"kind":"date"},"goal":{"value":"1998-03"},"obs":{"panel_year":2024,"options":[{"id":"o1","text":"2024 年"},{"id":"o2","text":"一月"}]},"history":[]})",
+         R"({"op":"click_pager","dir":"prev"})"},
+        {"a year list without the year pages towards it",
+         R"({"field":{"kind":"date"},"goal":{"value":"1998-03"},"obs":{"options":[{"id":"o1","text":"2000"},{"id":"o2","text":"2001"},{"id":"o3","text":"2002"}]},"history":[]})",
+         R"({"op":"click_pager","dir":"prev"})"},
+        {"the year in a year list",
+         R"({"field":{"kind":"date"},"goal":{"value":"1998-03"},"obs":{"options":[{"id":"o1","text":"1997"},{"id":"o2","text":"1998"},{"id":"o3","text":"1999"}]},"history":[]})",
+         R"({"op":"click_option","id":"o2","text":"1998"})"},
+        {"the month once the panel shows the year",
+         R"({"field":{"kind":"date"},"goal":{"value":"1998-03"},"obs":{"panel_year":1998,"options":[{"id":"o1","text":"1998 年"},{"id":"o2","text":"二月"},{"id":"o3","text":"三月"}]},"history":[]})",
+         R"({"op":"click_option","id":"o3","text":"三月"})"},
+        {"a date part by its number",
+         R"({"field":{"kind":"date_part"},"goal":{"value":"8","part":"m"},"obs":{"options":[{"id":"o1","text":"7月"},{"id":"o2","text":"8月"}]},"history":[]})",
+         R"({"op":"click_option","id":"o2","text":"8月"})"},
+        {"a suggestion box holding the typed text has picked nothing yet",
+         R"({"field":{"kind":"suggest"},"goal":{"value":"复旦大学"},"obs":{"input":"复旦大学","options":[{"id":"o1","text":"复旦大学"}]},"history":[{"op":"type","ok":true,"text":"复旦大学"}]})",
+         R"({"op":"click_option","id":"o1","text":"复旦大学"})"},
+        {"and is done once one was",
+         R"({"field":{"kind":"suggest"},"goal":{"value":"复旦大学"},"obs":{"input":"复旦大学","options":[]},"history":[{"op":"click_option","ok":true,"text":"复旦大学"}]})",
+         R"({"op":"done"})"},
+        {"a suggestion box is typed into",
+         R"({"field":{"kind":"suggest"},"goal":{"value":"复旦大学"},"obs":{"options":[]},"history":[]})",
+         R"({"op":"type","text":"复旦大学"})"},
+        {"then its suggestions are waited for",
+         R"({"field":{"kind":"suggest"},"goal":{"value":"复旦大学"},"obs":{"options":[]},"history":[{"op":"type","ok":true,"text":"复旦大学"}]})",
+         R"({"op":"wait_candidates"})"},
+        {"none came: typed once more",
+         R"({"field":{"kind":"suggest"},"goal":{"value":"复旦大学"},"obs":{"options":[]},"history":[{"op":"type","ok":true,"text":"复旦大学"},{"op":"wait_candidates","ok":false}]})",
+         R"({"op":"type","text":"复旦大学"})"},
+        {"none came twice",
+         R"({"field":{"kind":"suggest"},"goal":{"value":"复旦大学"},"obs":{"options":[]},"history":[{"op":"type","ok":true,"text":"复旦大学"},{"op":"wait_candidates","ok":false},{"op":"type","ok":true,"text":"复旦大学"},{"op":"wait_candidates","ok":false}]})",
+         R"({"op":"give_up","reason":"standin: 没有匹配的选项"})"},
+        {"a province-prefixed tag counts for its city",
+         R"({"field":{"kind":"multi_select"},"goal":{"value":null,"items":["上海","杭州"],"done":["上海","浙江杭州"]},"obs":{"tags":["上海","浙江杭州"],"options":[]},"history":[]})",
+         R"({"op":"done"})"},
     };
     for (const auto &tc : cases) {
         EXPECT_EQ(standin::make_step(json::parse(tc.request)), json::parse(tc.action)) << tc.name;

@@ -60,6 +60,9 @@ function dateFormatOf(field, aiFmt) {
   return null;
 }
 
+const RANGE_OPTION_RE = /\d.*[-~～至到以上下%]|[-~～至到以上下%].*\d/;
+const rangeOptions = (value, options) => /\d/.test(value) && options.filter((o) => RANGE_OPTION_RE.test(String(o))).length >= 2;
+
 const knownOptions = (field) => (Array.isArray(field.options) && field.options.length > 0 ? field.options : null);
 
 // One field to null (neither filled nor listed) or { action, status }.
@@ -135,9 +138,10 @@ function planDerived(field, cls, p, opts) {
         chosen = mapped;
       } else {
         const m = matchOption(ref, mapped, options);
-        if (!m) return none('不确定', `选项里找不到「${mapped}」的对应项`);
-        chosen = m.option;
-        synonymOption = m.low;
+        // A quantity among ranges ("5-8K", "前10%") is picked by the range holding it, on the page.
+        if (!m && !rangeOptions(mapped, options)) return none('不确定', `选项里找不到「${mapped}」的对应项`);
+        chosen = m ? m.option : mapped;
+        synonymOption = m ? m.low : false;
       }
     }
     if (mapped !== null && String(chosen).trim() !== mapped.trim() && synSameGroup(ref, mapped, chosen)) {

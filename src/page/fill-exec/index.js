@@ -28,6 +28,8 @@ import * as fill from './fill.js';
 import * as aiRequest from './ai-request.js';
 import { makeAiPlans } from './ai-plans.js';
 import { showToast } from '../shared/toast.js';
+import * as agentTask from './agent-task.js';
+import * as agentRun from './agent-run.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
@@ -37,6 +39,7 @@ if (!root.__zindleExec && root.__zindleCore) {
     ...dom, ...handles, ...fields, ...headings, ...scan, ...buttons, ...primitives, ...native, ...compare,
     ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
     ...loginBox, ...present, ...dialogFill, ...checkPass, ...seen, ...reviewPanel, ...aids, ...fill, ...aiRequest,
+    ...agentTask, ...agentRun,
   };
   root.__zindleNativeDone = native.nativeDone;
   root.__zindleNativeCheck = native.nativeCheck;
@@ -47,4 +50,6 @@ if (!root.__zindleExec && root.__zindleCore) {
   root.__zindleAiDone = aiRequest.aiDone;
   // Used only when the AI plan script is in the bundle (see aids.js).
   aids.registerAiPlans(makeAiPlans);
+  // Used only when the agent script is in the bundle.
+  aids.registerAgent(agentRun.makeAgent);
 }

@@ -45,7 +45,7 @@ export function popupOptions(before, input) {
   });
 }
 
-const SUGGEST_HINT_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;
+export const SUGGEST_HINT_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;
 
 export function suggestWait(input, action = {}) {
   if (action.wait !== undefined) return action.wait;

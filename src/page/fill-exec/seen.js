@@ -7,15 +7,15 @@ import { controlHost } from './display.js';
 import { cleanupField } from './native.js';
 import { pressAndClick } from './primitives.js';
 import { unseenReasons, opacityOf, MIN_OPACITY, MIN_SIDE_PX, UNSEEN_REASON } from '../shared/sight.js';
+import { animationsSettled } from '../shared/settle.js';
 
-export { UNSEEN_REASON };
+export { UNSEEN_REASON, animationsSettled };
 
 const BOX_TYPES = ['checkbox', 'radio', 'file'];
 const HOSTED_KINDS = ['select_popup', 'cascader', 'native_select'];
 // What a pop-up closing or a section opening causes passes; the rest stays.
 const PASSING = ['covered', 'transparent', 'clipped'];
 const PASSING_WAIT_MS = 1000;
-const SETTLE_MAX_MS = 1000;
 const SETTLE_POLL_MS = 100;
 
 function selfDrawn(el) {
@@ -38,13 +38,6 @@ export function markUnseen(placed) {
   placed.forEach(({ field }, i) => {
     if (reasons[i]) field.unseen = reasons[i];
   });
-}
-
-/** Resolves once no animation or transition with an end runs on the page, after `maxMs` at most. */
-export async function animationsSettled(maxMs = SETTLE_MAX_MS) {
-  const running = () => (document.getAnimations?.() ?? []).some((a) => a.playState === 'running'
-    && a.effect?.getComputedTiming?.().endTime !== Infinity);
-  for (let t = 0; running() && t < maxMs; t += SETTLE_POLL_MS) await sleep(SETTLE_POLL_MS);
 }
 
 /**

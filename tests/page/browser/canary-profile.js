@@ -34,3 +34,13 @@ export function canaries(profile) {
 export function leaks(text, secrets) {
   return secrets.filter((s) => text.includes(s));
 }
+
+const IDENTITY_KEYS = ['name', 'english_name', 'idcard', 'phone', 'email', 'wechat', 'qq', 'address'];
+const PERSON_LISTS = ['family', 'emergency', 'references'];
+
+// The values an agent's step may never carry: the user's identity and contact, and everything
+// about other people.
+export function identityCanaries(profile) {
+  const own = Object.fromEntries(Object.entries(profile).filter(([k]) => IDENTITY_KEYS.includes(k) || PERSON_LISTS.includes(k)));
+  return canaries(own);
+}

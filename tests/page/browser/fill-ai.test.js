@@ -4,79 +4,34 @@
 // the local profile.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import path from 'node:path';
 import {
-  launchBrowser, startFixtureServer, openIsolatedPage, answerRequests, PAGE_DIR,
+  launchBrowser, startFixtureServer, openIsolatedPage,
 } from './harness.js';
-import { CANARY_PROFILE, canaries, leaks } from './canary-profile.js';
+import { CANARY_PROFILE, canaries, identityCanaries, leaks } from './canary-profile.js';
 import { pressFill } from './fill-steps.js';
+import { startStandin, serviceAnswer, answerAi } from './standin-ai.js';
 
-const HOSTS = { service: '127.0.0.51', employer: '127.0.0.52', careers: '127.0.0.53' };
-
-function startStandin() {
-  const bin = process.env.ZINDLE_STANDIN || path.join(PAGE_DIR, '..', 'standin', 'zindle_standin');
-  const child = spawn(bin, [
-    '--host-service', HOSTS.service, '--host-employer', HOSTS.employer, '--host-careers', HOSTS.careers, '--port', '0',
-  ], { stdio: ['ignore', 'pipe', 'pipe'] });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    let err = '';
-    const check = () => {
-      const port = /service http:\/\/[^:]+:(\d+)\//.exec(err);
-      if (out.includes('standin ready\n') && port) resolve({ child, origin: `http://${HOSTS.service}:${port[1]}` });
-    };
-    child.stdout.on('data', (d) => { out += d; check(); });
-    child.stderr.on('data', (d) => { err += d; check(); });
-    child.on('error', reject);
-    child.on('exit', (code) => reject(new Error(`zindle_standin exited ${code}: ${err}`)));
-  });
-}
-
-// The native plan service's part: the request goes to the stand-in's server as the proxy
-// channel sends it, and the answer back into the page's engine world.
-async function answerPlan(world, standin, cookie, entry) {
+// The native plan service's part for one plan request: the stand-in's planner answers it.
+async function answerPlan(world, standin, entry) {
   const request = JSON.parse(decodeURIComponent(entry.fragment));
-  const res = await fetch(`${standin.origin}/api/v1/fill/plan`, {
-    method: 'POST',
-    headers: { cookie, 'content-type': 'application/json' },
-    body: JSON.stringify({ outline: request.outline, schema: request.schema }),
-  });
-  const answer = await res.json();
-  const reply = {
-    ok: true, cached: false, text: JSON.stringify(answer.plan), model: answer.model, usage: answer.usage, cost_cny: 0.001, ms: 5,
-  };
+  const reply = await serviceAnswer(standin, request);
   await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, ${JSON.stringify(reply)})`);
   return request;
 }
 
 const FIXTURES = ['plain', 'element-plus', 'antd', 'arco'];
 
-// Plays the native plan service for every AI request of a whole fill: plans go to the stand-in's
-// planner, a cache store is acknowledged. Returns { requests, stop }.
-function answerAi(hooks, world, standin, cookie) {
-  return answerRequests(hooks, 'ai-plan', async (entry) => {
-    if (JSON.parse(decodeURIComponent(entry.fragment)).op === 'plan') await answerPlan(world, standin, cookie, entry);
-    else await world.evaluate(`window.__zindleAiDone(${Number(entry.params.id)}, {ok: true})`);
-  });
-}
-
 describe('AI plan on the fixture forms', () => {
-  let browser, server, standin, cookie;
+  let browser, server, standin;
   before(async () => {
     browser = await launchBrowser();
     server = await startFixtureServer();
     standin = await startStandin();
-    const login = await fetch(`${standin.origin}/login`, {
-      method: 'POST', body: 'user=demo', headers: { 'content-type': 'application/x-www-form-urlencoded' }, redirect: 'manual',
-    });
-    cookie = login.headers.get('set-cookie').split(';')[0];
   });
   after(async () => {
     await browser?.close();
     await server?.close();
-    standin?.child.removeAllListeners('exit');
-    standin?.child.kill('SIGTERM');
+    standin?.stop();
   });
 
   for (const name of FIXTURES) {
@@ -113,7 +68,7 @@ describe('AI plan on the fixture forms', () => {
         }, CANARY_PROFILE);
         const from = 0;
         const ask = await hooks.waitFor((e) => e.params.action === 'ai-plan', { from, timeout: 10000 });
-        const sent = await answerPlan(world, standin, cookie, ask);
+        const sent = await answerPlan(world, standin, ask);
         const put = await hooks.waitFor((e) => e.params.action === 'ai-plan' && e !== ask, { from, timeout: 10000 });
         const result = await world.evaluate('window.__planRun');
 
@@ -144,7 +99,7 @@ describe('AI plan on the fixture forms', () => {
   for (const name of FIXTURES) {
     it(`${name}: a whole fill with AI on sends no profile value, in its first plan or any later one`, async () => {
       const { context, page, hooks, world } = await openIsolatedPage(browser, { url: server.url(`/${name}/`) });
-      const ai = answerAi(hooks, world, standin, cookie);
+      const ai = answerAi(hooks, world, standin);
       try {
         const before = (await (await fetch(`${standin.origin}/__standin/events`)).json()).length;
         const { review } = await pressFill(page, world, hooks, CANARY_PROFILE, undefined, { aiOn: true });
@@ -152,10 +107,13 @@ describe('AI plan on the fixture forms', () => {
         assert.ok(ai.requests.length > 0);
 
         const secrets = canaries(CANARY_PROFILE);
-        // Only the program's own input service hears values (what it is to type); nothing else does.
+        const identity = identityCanaries(CANARY_PROFILE);
+        // Only the program's own input service hears values (what it is to type), and an agent's
+        // step the value of its own field, never an identity or contact value; nothing else does.
         for (const entry of hooks.entries.filter((e) => e.params.action !== 'native')) {
           const text = decodeURIComponent(entry.url) + decodeURIComponent(entry.fragment);
-          assert.deepEqual(leaks(text, secrets), [], `${entry.params.action} ${entry.params.id}`);
+          const step = entry.params.action === 'ai-plan' && JSON.parse(decodeURIComponent(entry.fragment)).op === 'step';
+          assert.deepEqual(leaks(text, step ? identity : secrets), [], `${entry.params.action} ${entry.params.id}`);
         }
         const events = (await (await fetch(`${standin.origin}/__standin/events`)).json()).slice(before);
         const plans = events.filter((x) => x.kind === 'fill-plan');

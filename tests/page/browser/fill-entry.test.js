@@ -74,8 +74,9 @@ describe('the fill engine in its own world', () => {
     assert.equal(await toast(page), NO_PROFILE);
 
     await push(PROFILE);
-    await engine.evaluate(`window.fills = 0; window.__zindleExec = { fillPage: async (p) => {
-      window.fills += 1; window.filledWith = p.name; await new Promise((r) => setTimeout(r, 300));
+    // The fill holds until the test lets it go, so the running state is seen however slow the machine.
+    await engine.evaluate(`window.holdFill = true; window.fills = 0; window.__zindleExec = { fillPage: async (p) => {
+      window.fills += 1; window.filledWith = p.name; if (window.holdFill) await new Promise((r) => { window.finishFill = r; });
       return { summary: { counts: { '已填': 2, '需补充': 1, '不确定': 0, '未填': 3 } } };
     } };`);
     await page.evaluate(() => {
@@ -89,6 +90,7 @@ describe('the fill engine in its own world', () => {
     await page.mouse.click(button.x, button.y);
     await page.mouse.click(button.x, button.y);
     assert.equal(await page.locator('#zindle-fill-btn').textContent(), '填写中…');
+    await engine.evaluate('window.holdFill = false; window.finishFill()');
     await page.waitForFunction(() => document.getElementById('zindle-fill-btn').textContent === '一键填写');
     assert.deepEqual(await engine.evaluate('[window.fills, window.filledWith]'), [1, '甲']);
     assert.equal(await toast(page), '已填 2 项，需补充 1，不确定 0——请在右侧核对，提交请自己点');
