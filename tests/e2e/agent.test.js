@@ -9,7 +9,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import {
   startSession, events, waitFor, waitForEvent, sendHook, windowGeometry, xdotool, screenshot, BUILD, SERVICE, EMPLOYER,
 } from './harness.js';
-import { CAMPUS_PROFILE } from '../page/fixtures/campus-profile.js';
+import { CAMPUS_PROFILE_RANKED } from '../page/fixtures/campus-profile.js';
 
 const STRIP_H = 42;
 const FORM = '/apply/forms/agent-element-plus/';
@@ -31,7 +31,7 @@ test('a multi-select of expected cities filled from a real press with AI off, th
   mkdirSync(appDir, { recursive: true, mode: 0o700 });
   writeFileSync(path.join(appDir, 'settings.json'), JSON.stringify({ fill_ai: false }));
   await waitForEvent('the main page', (e) => e.kind === 'controls' && e.data.path === '/', 20000);
-  await sendHook(SERVICE, '/', { action: 'profile-save', data: JSON.stringify(CAMPUS_PROFILE) });
+  await sendHook(SERVICE, '/', { action: 'profile-save', data: JSON.stringify(CAMPUS_PROFILE_RANKED) });
   await waitForEvent('the profile saved', (e) => e.kind === 'profile-saved' && e.data.word === 'ok', 10000);
 
   await sendHook(SERVICE, '/', { action: 'open-tab', url: EMPLOYER + FORM });

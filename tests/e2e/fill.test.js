@@ -63,9 +63,10 @@ test('the sample profile, a real press on a form in a tab, and the form filled w
   console.log(`# screenshot of the filled form: ${shot}`);
 
   const m = done.model;
+  // The form's one education block, with nothing to add entries, asks for the highest degree (the master's).
   assert.deepEqual([m.name, m.phone, m.email, m.wechat, m.qq, m.degree, m.birth, m.grad, m.school, m.major],
     ['林示例', '13800138000', 'lin.sample@example.com', 'lin_sample', '10001', 'm', '2002-03-15', '2026-06',
-      '浙江大学（Zhejiang University）', '计算机科学与技术']);
+      '复旦大学', '软件工程']);
   // This box undoes every input event that is not a person's: only the native path fills it.
   assert.equal(m.idcard, '110101200203150027');
   assert.ok(app.lines.some((l) => /^\[native\] id=\d+ op="type" -> true typed 18 chars$/.test(l)),

@@ -1,7 +1,8 @@
 // Annotations that need the whole form: date inputs grouped per entry, and names
 // that a code drop-down sets.
-import { DATEISH_WORDS, RANGE_LISTS, RANGE_ROLES, SINGLE_DATE_ROLES, ROLE_FORMATS } from './schema.js';
+import { DATEISH_WORDS, RANGE_LISTS, RANGE_ROLES, SINGLE_DATE_ROLES, ROLE_FORMATS, SELF_KEYS, SECTIONS } from './schema.js';
 import { norm, containsAny, sectionListOf } from './labels.js';
+import { bestKey } from './classify.js';
 
 const DATE_PART_OPTION_RE = /^(?:(?:19|20)\d{2}年?|\d{1,2}月?)$/;
 
@@ -36,25 +37,78 @@ function countBy(items, keyOf) {
   return counts;
 }
 
+// The controls of one row that one label opens (year, month and day selects) are one date,
+// never a range: in a range list they are the parts of the start or of the end, as the label says.
+function rowDates(list, members, out, range) {
+  for (let i = 0; i < members.length; i++) {
+    const first = members[i];
+    if (first.field.splitPart !== 0 || !isDateish(first.field)) continue;
+    const row = [first];
+    while (members[i + row.length]?.field.splitPart === row.length) row.push(members[i + row.length]);
+    const roles = SINGLE_DATE_ROLES[row.length];
+    if (!roles) continue;
+    let side = '';
+    if (range) {
+      side = bestKey(first.field.label, SECTIONS[list].keys)?.key;
+      if (side !== 'start' && side !== 'end') continue;
+    }
+    const idx = Number.isInteger(first.field.entryIndex) && first.field.entryIndex >= 0 ? first.field.entryIndex : 0;
+    row.forEach((m, k) => out.set(m.at, { idx, role: side ? `${side}_${roles[k]}` : roles[k] }));
+  }
+}
+
+// Fields whose entry the page's structure tells (a dialog, a table row) are grouped per entry.
+function byRegion(group, patterns, sizes, out) {
+  if (!group.every((m) => Number.isInteger(m.field.regionEntry) && m.field.regionEntry >= 0)) return false;
+  const entries = new Map();
+  for (const m of group) {
+    if (!entries.has(m.field.regionEntry)) entries.set(m.field.regionEntry, []);
+    entries.get(m.field.regionEntry).push(m);
+  }
+  for (const [idx, members] of entries) {
+    const per = sizes.find((p) => p === members.length);
+    if (per) members.forEach((m, k) => out.set(m.at, { idx, role: patterns[per][k] }));
+  }
+  return true;
+}
+
+const START_WORDS = ['入学', '开始', '起始'];
+const END_WORDS = ['毕业', '结束', '终止', '截止'];
+
+// In an entry, "入学时间" over a year and a month box is the start's year and month, not a range.
+function pointRoles(label) {
+  const start = containsAny(label, START_WORDS);
+  if (start === containsAny(label, END_WORDS)) return null;
+  const p = start ? 'start' : 'end';
+  return { 3: [`${p}_year`, `${p}_month`, `${p}_day`], 2: [`${p}_year`, `${p}_month`] };
+}
+
 // Date groups of one section: { index in fields -> { idx, role } }.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
-  const patterns = RANGE_LISTS.includes(list) ? RANGE_ROLES : SINGLE_DATE_ROLES;
-  const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
-  const labelCounts = countBy(members, (m) => m.label);
+  // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
+  const range = RANGE_LISTS.includes(list) && !members.some((m) => m.field.highest);
+  rowDates(list, members, out, range);
+  // A row's later parts belong to its first control: they are no further entries.
+  const labelCounts = countBy(members.filter((m) => !(m.field.splitPart > 0)), (m) => m.label);
   const groups = new Map();
   for (const m of members) {
-    if (!isDateish(m.field)) continue;
+    if (out.has(m.at) || !isDateish(m.field)) continue;
     if (!groups.has(m.label)) groups.set(m.label, []);
     groups.get(m.label).push(m);
   }
   for (const [label, group] of groups) {
+    const patterns = (range && pointRoles(label)) || (range ? RANGE_ROLES : SINGLE_DATE_ROLES);
+    const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
+    if (byRegion(group, patterns, sizes, out)) continue;
     let entries = 0;
     for (const [other, n] of labelCounts) if (other && other !== label && n > entries) entries = n;
     entries = entries || 1;
     const per = sizes.find((p) => p * entries === group.length);
     if (!per) continue;
-    const first = group[0].field.regionEntry;
+    // The group starts at its first control's entry: a dialog's, or a numbered section's.
+    const { regionEntry, entryIndex } = group[0].field;
+    const first = Number.isInteger(regionEntry) ? regionEntry : entryIndex;
     const base = Number.isInteger(first) && first >= 0 ? first : 0;
     group.forEach((m, k) => {
       out.set(m.at, { idx: base + Math.floor(k / per), role: patterns[per][k % per] });
@@ -70,6 +124,15 @@ function linkedNames(members, out) {
     if (!m.label.endsWith('名称')) continue;
     const x = m.label.slice(0, -2);
     if (x && LINK_SUFFIXES.some((s) => labels.has(x + s))) out.add(m.at);
+  }
+}
+
+const LEVEL_LABELS = SELF_KEYS.english_level.map(norm);
+
+// Fields that come right after the English level in their section: a bare "成绩" there is its score.
+function afterLevel(sections, out) {
+  for (const members of sections.values()) {
+    for (let i = 1; i < members.length; i++) if (LEVEL_LABELS.includes(members[i - 1].label)) out.add(members[i].at);
   }
 }
 
@@ -89,9 +152,11 @@ export function annotateFields(fields) {
     if (sec) dateGroups(sec, members, groups);
     linkedNames(members, linked);
   }
+  const besideLevel = new Set();
+  afterLevel(sections, besideLevel);
   return fields.map((field, at) => {
     const g = groups.get(at);
-    if (!g && !linked.has(at)) return field;
+    if (!g && !linked.has(at) && !besideLevel.has(at)) return field;
     const out = { ...field };
     if (g) {
       out.dateGroup = g;
@@ -99,6 +164,7 @@ export function annotateFields(fields) {
       out.dateFmt = ROLE_FORMATS[g.role];
     }
     if (linked.has(at)) out.linkedName = true;
+    if (besideLevel.has(at)) out.afterLevel = true;
     return out;
   });
 }

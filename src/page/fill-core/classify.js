@@ -1,8 +1,8 @@
 // Classifying one form field to a profile reference.
-import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS, OTHER_PERSON_SCOPES } from './schema.js';
+import { SELF_KEYS, SECTIONS, OTHER_PERSON_WORDS, PERSON_LISTS } from './schema.js';
 import {
   norm, lower, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, exclusionsFor,
-  sectionListOf,
+  otherPersonScope, fieldListOf,
 } from './labels.js';
 import { dateRoleBase } from './annotate.js';
 
@@ -43,19 +43,30 @@ function withoutFirstOtherPersonWord(text) {
   return t.slice(0, i) + t.slice(i + w.length);
 }
 
-function otherPersonScope(text) {
-  const hit = OTHER_PERSON_SCOPES.find(({ words }) => containsAny(text, words));
-  return hit ? hit.list : null;
-}
-
 function result(ref, confidence, scope, freeText = false) {
   return { ref, confidence, freeText, scope };
 }
 
+const SCORE_WORDS = ['成绩', '分数', '得分', '考试成绩'];
+// Keys of the person's own that no entry of a list carries: a label naming one inside a list
+// section of their own is still theirs (外语水平 under 教育经历, 意向城市 under 实习与求职意向);
+// never inside a list of other people.
+const OWN_IN_LISTS = ['english_level', 'english_score', 'expected_city', 'expected_position', 'expected_salary', 'availability'];
+
+// "预计毕业…" asks when the person will graduate: the highest degree's graduation, in an
+// education section too (an entry's own dates are its start and end).
+const EXPECTED_GRADUATION_RE = /预计毕业/;
+
 function entryRef(field, list, text) {
+  if (list === 'education' && EXPECTED_GRADUATION_RE.test(text) && !field.dateGroup) {
+    return result('graduation', SELF_KEYS.graduation.map(norm).includes(norm(text)) ? 'high' : 'medium', 'self');
+  }
   const keys = SECTIONS[list].keys;
   const best = bestKey(text, keys) || bestKey(withoutFirstOtherPersonWord(text), keys);
-  if (!best) return result(null, 'low', list);
+  if (!best) {
+    const own = PERSON_LISTS.includes(list) ? null : selfRef(field);
+    return own?.ref && OWN_IN_LISTS.includes(own.ref) && own.confidence !== 'low' ? own : result(null, 'low', list);
+  }
   // All inputs of a "就读时间" range carry one label; the position decides.
   const key = dateRoleBase(field.dateGroup?.role) || best.key;
   const idx = Number.isInteger(field.entryIndex) && field.entryIndex >= 0 ? field.entryIndex : 0;
@@ -82,8 +93,10 @@ export function classifyField(field) {
   const f = field || {};
   if (isFreeTextQuestion(f)) return result(null, 'high', 'question', true);
   if (f.hidden) return result(null, 'high', 'hidden');
+  // A bare "成绩" right after the English level is that level's score.
+  if (f.afterLevel && SCORE_WORDS.includes(norm(f.label))) return result('english_score', 'medium', 'self');
   const text = fieldText(f);
-  let list = sectionListOf(f.section);
+  let list = fieldListOf(f.section, text);
   if (!list && isOtherPersonLabel(text)) {
     list = otherPersonScope(text);
     // Somebody else's data is never filled from the person's own keys.

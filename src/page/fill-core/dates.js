@@ -48,7 +48,15 @@ export function mappedValue(value, transform) {
   if (!present(value)) return null;
   if (transform === undefined || transform === null || transform === '') return String(value);
   const t = String(transform);
+  if (t.startsWith('item:')) return listItem(value, Number(t.slice(5)));
   return t.startsWith('date:') ? formatDate(value, t.slice(5)) : null;
+}
+
+/** Item `i` of a list, kept as a list or as text joined by "、"; null when there is none. */
+export function listItem(value, i) {
+  const items = Array.isArray(value) ? value : String(value).split(/[、，,；;]/);
+  const item = Number.isInteger(i) && i >= 0 ? items[i] : undefined;
+  return present(item) && String(item).trim() ? String(item).trim() : null;
 }
 
 const CN_DIGITS = { 一: 1, 二: 2, 三: 3, 四: 4, 五: 5, 六: 6, 七: 7, 八: 8, 九: 9 };

@@ -8,15 +8,18 @@ import * as annotate from './annotate.js';
 import * as dates from './dates.js';
 import * as values from './values.js';
 import * as segments from './segments.js';
+import * as order from './order.js';
 import * as rules from './rules.js';
 import * as plan from './plan.js';
+import * as highest from './highest.js';
 import * as validate from './validate.js';
 import * as review from './review.js';
+import * as regions from './regions.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
 // Assigned afresh on every evaluation, so a re-injected bundle never keeps a stale core.
 root.__zindleCore = {
   ...schema, ...labels, ...profile, ...custom, ...classify, ...annotate,
-  ...dates, ...values, ...segments, ...rules, ...plan, ...validate, ...review,
+  ...dates, ...values, ...segments, ...order, ...rules, ...plan, ...highest, ...validate, ...review, ...regions,
 };

@@ -1,6 +1,6 @@
 // Label tests shared by classification, annotation and the planner's hard rules.
 import {
-  OPEN_QUESTION_WORDS, OTHER_PERSON_WORDS, THING_NAME_WORDS, NUMBERING_WORDS, NUMBERING_KEYS,
+  OPEN_QUESTION_WORDS, OTHER_PERSON_WORDS, OTHER_PERSON_SCOPES, PERSON_LISTS, THING_NAME_WORDS, NUMBERING_WORDS, NUMBERING_KEYS,
   SECTIONS,
 } from './schema.js';
 
@@ -63,6 +63,7 @@ export function exclusionsFor(label) {
   const web = containsAny(t, ['邮箱', 'email', 'e-mail', '网址', '主页', 'url']);
   const certificate = containsAny(t, ['证书', '认证', '验证']);
   const code = t.includes('代码');
+  const place = containsAny(t, ['地址', '住址']);
   return (key) => {
     if (numbering && !NUMBERING_KEYS.includes(key)) return true;
     switch (key) {
@@ -71,6 +72,9 @@ export function exclusionsFor(label) {
         return otherPerson || thingName;
       case 'address':
         return web;
+      // "现居住地址" asks for the address, not the city.
+      case 'city':
+        return place;
       case 'degree':
         return certificate;
       case 'school':
@@ -83,6 +87,22 @@ export function exclusionsFor(label) {
 
 export function excluded(key, label) {
   return exclusionsFor(label)(key);
+}
+
+/** The list of other people a label names ("紧急联系人电话": emergency), or null. */
+export function otherPersonScope(text) {
+  const hit = OTHER_PERSON_SCOPES.find(({ words }) => containsAny(text, words));
+  return hit ? hit.list : null;
+}
+
+/**
+ * The list a field belongs to: its section's, unless that is one list of other people and the
+ * label names another ("紧急联系人姓名" under 家庭情况 is the emergency contact's).
+ */
+export function fieldListOf(section, text) {
+  const list = sectionListOf(section);
+  if (!PERSON_LISTS.includes(list)) return list;
+  return otherPersonScope(text) || list;
 }
 
 // The list a section title belongs to, or null.

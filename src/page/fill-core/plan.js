@@ -1,15 +1,18 @@
 // The rule plan: for every field, whether to fill it, with which profile value, in
 // which form, and how to report it. Rather empty than wrong.
 import { isFreeTextQuestion } from './labels.js';
-import { resolveRef, present, isDateValue, deriveProfile, derivedLow, isPlainObject } from './profile.js';
+import { resolveRef, present, isDateValue, deriveProfile, derivedLow, isPlainObject, leafKey } from './profile.js';
 import { classifyField } from './classify.js';
 import { annotateFields } from './annotate.js';
 import { customMatch } from './custom.js';
 import { canon, matchOption, synSameGroup } from './values.js';
-import { formatDate, mappedValue, matchDateOption } from './dates.js';
+import { formatDate, mappedValue, matchDateOption, listItem } from './dates.js';
 import { hardRuleConflict } from './rules.js';
 import { countSegments } from './segments.js';
 import { joinReason } from './review.js';
+import { highestRef } from './highest.js';
+import { REGION_KEYS, regionStep } from './regions.js';
+import { entryPermutation } from './order.js';
 
 export { hardRuleConflict } from './rules.js';
 export { countSegments } from './segments.js';
@@ -18,6 +21,10 @@ const TEXT_KINDS = ['text', 'textarea'];
 const CHOICE_KINDS = ['native_select', 'radio', 'select_popup', 'cascader'];
 const FIXED_FORMAT_REFS = ['email', 'phone', 'idcard'];
 const CANON_EDU_RE = /^education\[0\]\.(school|major|degree|gpa)$/;
+// Keys holding a list of wishes in order: "第二意向城市" asks for the second one.
+const RANKED_KEYS = ['expected_city', 'expected_position'];
+const ORDINAL_RE = /第\s*([一二三四五1-5])\s*(?:意向|志愿|期望|选择)|(?:意向|志愿|期望)[^\d一二三四五]{0,4}([一二三四五1-5])$/;
+const ORDINALS = '一二三四五';
 
 // The attachment filler, when loaded, handles and reports file inputs itself.
 function attachFillerLoaded() {
@@ -60,6 +67,22 @@ function dateFormatOf(field, aiFmt) {
   return null;
 }
 
+// The place (0-based) a label's ordinal asks for in a list of wishes, or null.
+export function wishOrdinal(label, ref) {
+  if (!RANKED_KEYS.includes(ref)) return null;
+  const m = ORDINAL_RE.exec(String(label ?? '').trim());
+  if (!m) return null;
+  const d = m[1] ?? m[2];
+  return /\d/.test(d) ? Number(d) - 1 : ORDINALS.indexOf(d);
+}
+
+// The level a drop-down stands for in a row of drop-downs that spell one place, else null.
+function regionRowPart(field, ref) {
+  const part = field.splitPart;
+  if (!Number.isInteger(part) || !['native_select', 'select_popup'].includes(field.kind)) return null;
+  return REGION_KEYS.includes(leafKey(ref)) ? part : null;
+}
+
 const RANGE_OPTION_RE = /\d.*[-~～至到以上下%]|[-~～至到以上下%].*\d/;
 const rangeOptions = (value, options) => /\d/.test(value) && options.filter((o) => RANGE_OPTION_RE.test(String(o))).length >= 2;
 
@@ -84,8 +107,10 @@ function planDerived(field, cls, p, opts) {
     return { action: null, status: { ...status, ref: null, state: emptyState, reason: '待用户填写' } };
   }
   if (!c.ref) return none(emptyState, c.reason || '档案里没有对应项');
+  const asked = f.highest ? highestRef(c.ref, p) : c.ref;
+  if (!asked) return none('不确定', '看不出哪段教育经历是最高学历，未填');
 
-  const ref = fallbackRef(c.ref, p);
+  const ref = fallbackRef(asked, p);
   status.ref = ref;
   const value = resolveRef(p, ref);
   if (!present(value)) return none(emptyState, `档案缺：${ref}`);
@@ -102,6 +127,11 @@ function planDerived(field, cls, p, opts) {
     reason = `AI 要的日期格式档案给不出，按页面格式 ${f.dateFormat}`;
   }
   let transform = df ? `date:${df.fmt}` : undefined;
+  const nth = wishOrdinal(f.label, ref);
+  if (nth !== null) {
+    if (listItem(value, nth) === null) return none(emptyState, `档案里没有第 ${nth + 1} 个${ref}`);
+    transform = `item:${nth}`;
+  }
   const mapped = mappedValue(value, transform);
 
   const base = { source_ref: ref, transform, field: f, fieldId: f.id, confidence: c.confidence };
@@ -120,7 +150,17 @@ function planDerived(field, cls, p, opts) {
     const mapCanon = mapped === null ? null : canon(ref, mapped);
     const fromMap = opts.map && mapCanon !== null && Object.prototype.hasOwnProperty.call(opts.map, mapCanon)
       ? opts.map[mapCanon] : undefined;
-    if (typeof fromMap === 'string' && (!options || options.some((o) => String(o).trim() === fromMap.trim()))) {
+    const regionPart = regionRowPart(f, ref);
+    if (regionPart !== null && mapped !== null) {
+      // One level of a place spread over a row of drop-downs (省/市): the first level's options
+      // are known; a later level's are loaded once the level before it is chosen.
+      if (regionPart === 0 && options) {
+        chosen = regionStep(mapped, options)?.option ?? null;
+        if (chosen === null) return none('不确定', `选项里找不到「${mapped}」的对应项`);
+      } else {
+        chosen = mapped;
+      }
+    } else if (typeof fromMap === 'string' && (!options || options.some((o) => String(o).trim() === fromMap.trim()))) {
       chosen = fromMap;
       optionMap = opts.map;
     } else if (isDateValue(value) && kind !== 'radio' && kind !== 'native_select') {
@@ -148,6 +188,7 @@ function planDerived(field, cls, p, opts) {
       synonymOption = true;
     }
     action = { ...base, transform, op: 'select', value: chosen, kind };
+    if (regionPart !== null) action.regionPart = regionPart;
     if (dateAdaptive) action.dateAdaptive = true;
     if (optionMap) action.optionMap = optionMap;
   } else if (kind === 'file') {
@@ -176,6 +217,7 @@ function planDerived(field, cls, p, opts) {
     marks.push(ref === 'nationality' ? '由身份证推断为「中国」，请核对' : '取最高学历段的毕业时间，请核对');
   }
   if (synonymOption) marks.push('按同义说法匹配选项，请核对');
+  if (f.entryOrderGuess && /\[\d+\]/.test(ref)) marks.push('页面要的条目顺序从档案里看不出，按档案顺序，请核对');
   const out = { ...status, state, reason };
   if (marks.length) {
     for (const m of marks) out.reason = joinReason(out.reason, m);
@@ -204,8 +246,10 @@ function planAdds(fields, profile, page) {
       if (have === null) continue;
     }
     const wanted = Array.isArray(profile?.[list]) ? profile[list].length : 0;
+    // The k-th place of a list asked "由近及远" holds the latest entry first.
+    const perm = entryPermutation(profile, list, btn.order) || entryPermutation(profile, list, null);
     for (let i = have; i < wanted; i++) {
-      actions.push({ op: 'add_entry', source_ref: `${list}[${i}]`, target: btn, list });
+      actions.push({ op: 'add_entry', source_ref: `${list}[${perm[i]}]`, target: btn, list });
     }
   }
   return actions;
@@ -240,16 +284,25 @@ export function buildPlan(fields, profile, page) {
 
 const DEDUPE_REASON = '同一档案项已填到同分区的另一个字段，未填';
 
-// One profile value goes into one field of a section; later rivals stay empty.
-export function dedupeSameSection(plan) {
+/** What two actions share when they would put one profile value twice into a section; null for others. */
+export function dedupeKey(a) {
+  if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return null;
+  // The parts of one row (省 and 市) are different fields of one value.
+  return JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '', a.field?.splitPart ?? '']);
+}
+
+// One profile value goes into one field of a section; later rivals stay empty. `earlier` maps
+// the keys of fields filled before (from an earlier pane of the form) to their handles.
+export function dedupeSameSection(plan, earlier = null) {
   const actions = Array.isArray(plan?.actions) ? plan.actions : [];
   const status = Array.isArray(plan?.status) ? plan.status : [];
   const seen = new Set();
   const losers = new Set();
   const kept = actions.filter((a) => {
-    if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return true;
-    const key = JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '']);
-    if (!seen.has(key)) {
+    const key = dedupeKey(a);
+    if (key === null) return true;
+    const owner = earlier?.get(key);
+    if (!seen.has(key) && (owner === undefined || owner === a.fieldId)) {
       seen.add(key);
       return true;
     }

@@ -3,11 +3,11 @@
 import { VALUE_HINTS, SECTIONS, PERSON_LISTS } from './schema.js';
 import {
   norm, containsAny, fieldText, isFreeTextQuestion, isOtherPersonLabel, isRecordNumberLabel,
-  excluded, sectionListOf,
+  excluded, fieldListOf,
 } from './labels.js';
 import { resolveRef, leafKey, present, isDateValue } from './profile.js';
 import { isDateish, dateRoleBase } from './annotate.js';
-import { uninformative } from './values.js';
+import { uninformative, synGroupOf } from './values.js';
 
 const LIST_REF_RE = /^([A-Za-z0-9_-]+)\[(\d+)\]\.([A-Za-z0-9_-]+)$/;
 const SINGLE_REF_RE = /^[A-Za-z0-9_-]+$/;
@@ -68,7 +68,7 @@ export function hardRuleConflict(field, ref, profile) {
   const leaf = leafKey(ref);
   const listRef = parseListRef(ref);
   const single = typeof ref === 'string' && SINGLE_REF_RE.test(ref);
-  const secList = sectionListOf(f.section);
+  const secList = fieldListOf(f.section, L);
   const secText = String(f.section ?? '');
   const hasProfile = profile !== null && profile !== undefined;
   const value = hasProfile ? resolveRef(profile, ref) : undefined;
@@ -87,6 +87,11 @@ export function hardRuleConflict(field, ref, profile) {
     return `下拉框（多半是区号/类型）不能放${leaf}`;
   }
   if (isAreaCodeLabel(LP) && leaf !== 'phone_cc') return '区号字段';
+  if (leaf === 'english_score' && hasProfile) {
+    // "六级分数" holds a CET-6 score only.
+    const asked = synGroupOf('english_level', L);
+    if (asked && asked !== synGroupOf('english_level', resolveRef(profile, 'english_level'))) return `${asked} 的分数，档案的英语等级不同`;
+  }
   if (containsAny(L, ['是否', '有无', '是不是', '有没有'])) return '是/否问题';
   if (RANK_RE.test(L) && !leaf.includes('rank') && !leaf.includes('base')) return `排名/满分类≠${leaf}`;
   if (L.includes('职责') && leaf === 'role') return '职责≠职务';
@@ -149,7 +154,8 @@ export function hardRuleConflict(field, ref, profile) {
   if (secList && list !== secList && Object.prototype.hasOwnProperty.call(SECTIONS, list)) {
     return `分区是${secList}，不是${list}`;
   }
-  if (secList === list && f.entryIndexReliable !== false) {
+  // A highest-degree block stands for the highest entry, whatever its place in the list.
+  if (secList === list && f.entryIndexReliable !== false && !f.highest) {
     const ei = Number.isInteger(f.entryIndex) ? f.entryIndex : 0;
     if (index !== ei) return `条目序号不符（第 ${ei + 1} 段 ≠ ${list}[${index}]）`;
   }

@@ -43,6 +43,11 @@ function buttonList(addButtons) {
 // The fields that belong to the button: its section, or the run of fields from
 // the previous add button up to this one (an add button ends its entries).
 function regionOf(fields, button, addButtons) {
+  // The scan read which fields lie in the entries the list shows.
+  if (Array.isArray(button.area)) {
+    const ids = new Set(button.area);
+    return fields.filter((f) => f && ids.has(f.id));
+  }
   if (button.sec) return fields.filter((f) => f && String(f.section ?? '') === button.sec);
   if (!button.afterId) return null;
   const pos = (id) => fields.findIndex((f) => f && f.id === id);
@@ -64,12 +69,14 @@ export function countSegments(fields, button, addButtons, list) {
   if (region === null) return null;
   // Entries edited in a dialog show as cards, not fields: the scan counts those.
   if (region.length === 0) return Number.isInteger(button.cards) ? button.cards : 0;
-  const sets = markerSets[list];
-  if (!sets) return null;
+  const sets = markerSets[list] || [];
+  if (!sets.length && !Array.isArray(button.area)) return null;
   let count = 0;
   for (const set of sets) {
     const n = region.filter((f) => set.has(norm(f.label))).length;
     if (n > count) count = n;
   }
+  // Entries the structure showed count even when their labels mark nothing.
+  if (count === 0 && Array.isArray(button.area) && Number.isInteger(button.cards)) return button.cards;
   return count === 0 ? null : count;
 }

@@ -6,6 +6,7 @@ import { VALUE_HINTS } from './schema.js';
 import { canon, matchOption } from './values.js';
 import { mappedValue, matchDateOption, formatDate } from './dates.js';
 import { isAreaCodeLabel } from './rules.js';
+import { regionPathOf } from './regions.js';
 
 // Adding, saving, cancelling or deleting one entry of a list is part of filling.
 const ENTRY_ACTION_RE = /^\+?\s*(?:添加|新增|增加|继续添加|保存本条|保存此条|取消|删除)/;
@@ -49,6 +50,9 @@ function optionFromSource(action, ref, mapped) {
   if (value === mapped) return true;
   const m = matchOption(ref, mapped, [value]);
   if (m && m.option === value) return true;
+  // A cascader's path, or a row of drop-downs' choices, level by level, that spells the
+  // profile's text ("浙江省/杭州市" for "浙江杭州").
+  if ((action.kind === 'cascader' || Number.isInteger(action.regionPart)) && regionPathOf(mapped, value.split('/').map((p) => p.trim()))) return true;
   // A year list answering a full date, as the planner chooses it.
   return isDateValue(mapped) && matchDateOption(mapped, [value]) === value;
 }

@@ -79,7 +79,9 @@ export function agentTaskFor(action, raw) {
   const dropdown = DROPDOWN_KINDS.includes(kind) || isSelect;
   const task = (taskKind, value, extra = {}) => ({ ...base, kind: taskKind, value, root, direct: false, ...extra });
 
-  if (Array.isArray(rawValue) || MULTI_LEAVES.includes(leaf)) {
+  // "第二意向城市" asks for one item of the list, not for the list.
+  const oneItem = String(action.transform ?? '').startsWith('item:');
+  if (!oneItem && (Array.isArray(rawValue) || MULTI_LEAVES.includes(leaf))) {
     const items = agent.splitMulti(rawValue);
     if (items.length > 1) {
       const multiControl = dropdown || /multiple|tag/i.test(clsOf(root)) || input.getAttribute('aria-multiselectable') === 'true';

@@ -1,21 +1,22 @@
 // The page structure beside the fields: entries per list, add buttons and expand buttons.
-import { EXPAND_TEXTS, isAddText, namesAddAction, isEmptyStateText } from './patterns.js';
+import { EXPAND_TEXTS, isAddText, isBarePlus, namesAddAction, isEmptyStateText } from './patterns.js';
 import { clsOf, collapse, vis, isOwn, holdsField, lastAtOrBefore, precedes, core } from './dom.js';
 import { widFor } from './handles.js';
-import { headingOf } from './headings.js';
+import { headingOf, headingEntryOf, sectionOrder } from './headings.js';
+import { entryBlocks } from './entries.js';
 
 const MAX_BUTTONS = 80;
 const BUTTON_SEL = 'button, a, span, div, i';
 const LIST_SEL = 'ul, ol, [class*="list"], [class*="List"]';
 const EMPTY_SEL = '[class*="empty"], [class*="Empty"]';
 
-// Direct text nodes joined; without any, the whole text of an element with at most one child.
+// Direct text nodes joined. A wrapper whose text lies in its one child leaves the button to
+// the element that holds the text: a click there reaches every handler above it, while a click
+// on the wrapper's centre may miss the real button inside it.
 function buttonText(el) {
   let t = '';
   for (const n of el.childNodes) if (n.nodeType === 3) t += n.nodeValue;
-  t = collapse(t);
-  if (!t && el.childElementCount <= 1) t = collapse(el.textContent);
-  return t;
+  return collapse(t);
 }
 
 function textWithout(outer, inner) {
@@ -76,15 +77,47 @@ const CARD_SEL = 'li, [class*="card"], [class*="Card"]';
  * lists do whose entries are edited in a dialog; null when the button has no heading before it.
  */
 export function cardsBefore(btn, headings) {
-  const heading = lastAtOrBefore(headings, btn, (h) => h.el)?.el;
+  const h = headingEntryOf(btn, headings);
+  const heading = h?.el;
   if (!heading) return null;
+  // A pane's title heads the pane's contents: its cards lie inside it.
+  const inPane = Boolean(h.pane);
   let scope = heading.parentElement;
   while (scope && !scope.contains(btn)) scope = scope.parentElement;
   if (!scope) return null;
-  const cards = [...scope.querySelectorAll(CARD_SEL)].filter((c) => precedes(heading, c) && !heading.contains(c)
+  const cards = [...scope.querySelectorAll(CARD_SEL)].filter((c) => precedes(heading, c) && (inPane || !heading.contains(c))
     && precedes(c, btn) && !c.contains(btn) && !holdsField(c) && !isOwn(c) && vis(c)
     && !isEmptyStateText(collapse(c.textContent)));
   return cards.filter((c) => !cards.some((o) => o !== c && o.contains(c))).length;
+}
+
+const iconAddLike = (el) => namesAddAction(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+
+/** The sections that hold a visible add button, text or icon. */
+export function addSections(headings) {
+  const secs = new Set();
+  for (const el of document.body.querySelectorAll(BUTTON_SEL)) {
+    const text = buttonText(el);
+    if (EXPAND_TEXTS.includes(text) || !(text ? isAddText(text) : iconAddLike(el))) continue;
+    if (!isOwn(el) && vis(el)) secs.add(headingOf(el, headings));
+  }
+  return secs;
+}
+
+// A "+" alone adds a row; one beside an input steps a number.
+const isPlusButton = (el, text) => isBarePlus(text) && el.matches('button, a, [role="button"]')
+  && !holdsField(el.parentElement);
+
+/**
+ * What a text add button's list shows already: `area`, the handles of the fields inside the
+ * entries its structure shows, and `cards`, the number of those entries; without a structure
+ * to read, the cards between the section's heading and the button.
+ */
+function shownEntries(el, order, ctx) {
+  const blocks = entryBlocks(el, headingEntryOf(el, ctx.headings)?.el);
+  if (!blocks) return { cards: cardsBefore(el, ctx.headings) };
+  const area = order.filter((p) => p.el && blocks.some((b) => b.contains(p.el))).map((p) => p.field.id);
+  return { cards: blocks.length, area };
 }
 
 /** entries, addButtons and buttons of the page, given the scanned fields in document order. */
@@ -106,8 +139,8 @@ export function pageStructure(fields, order, ctx) {
     if (buttons.length >= MAX_BUTTONS) break;
     const text = buttonText(el);
     const expand = EXPAND_TEXTS.includes(text);
-    const textAdd = !expand && isAddText(text);
-    const iconAdd = !text && namesAddAction(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+    const textAdd = !expand && (isAddText(text) || isPlusButton(el, text));
+    const iconAdd = !text && iconAddLike(el);
     if (!expand && !textAdd && !iconAdd) continue;
     if (isOwn(el) || !vis(el)) continue;
     if (listed.some((o) => o.contains(el) || el.contains(o))) continue;
@@ -128,9 +161,12 @@ export function pageStructure(fields, order, ctx) {
       const b = describeButton(el, text, 'add');
       buttons.push(b);
       listed.push(el);
-      const list = c.sectionListOf(`${b.sec} ${text}`);
+      // "+ 添加实习经历" names its list even under another section's heading.
+      const list = c.sectionListOf(text) || c.sectionListOf(b.sec);
       if (list && !addButtons[list]) {
-        addButtons[list] = { wid: b.wid, text, sec: b.sec, afterId: b.afterId, cards: cardsBefore(el, ctx.headings) };
+        addButtons[list] = {
+          wid: b.wid, text, sec: b.sec, afterId: b.afterId, ...shownEntries(el, order, ctx), order: sectionOrder(el, ctx),
+        };
         if (entries[list] === undefined) entries[list] = 0;
       }
     }

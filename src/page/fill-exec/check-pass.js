@@ -32,11 +32,12 @@ export const EMPTIED_PAUSED = '填完后值被页面清掉了（填写已暂停�
 /**
  * Drives again, by `fillOne`, every successful fill or select in `results` (with `actionOf`
  * mapping handles to their actions) whose control is still shown but empty; the new result
- * takes the old one's place. Handles in `skip` are left alone. Without `fillOne` (a paused
- * fill) nothing is driven: such a field's result turns into a failure that says so.
+ * takes the old one's place. Handles in `skip` are left alone, and results before `from` (a pane
+ * closed since, whose element a library may have reused for another field). Without `fillOne` (a
+ * paused fill) nothing is driven: such a field's result turns into a failure that says so.
  */
-export async function verifyPass(results, actionOf, fillOne, skip) {
-  for (let i = 0; i < results.length; i++) {
+export async function verifyPass(results, actionOf, fillOne, skip, from = 0) {
+  for (let i = from; i < results.length; i++) {
     const r = results[i];
     const action = actionOf.get(r.fieldId);
     if (!r.ok || !action || (r.op !== 'fill' && r.op !== 'select') || skip.has(r.fieldId)) continue;

@@ -3,15 +3,17 @@
 import { clsOf, collapse, vis, isOwn, sleep, core } from './dom.js';
 import { pressAndClick, changeProbe, describe } from './primitives.js';
 import { nativeClickClean } from './native.js';
+import { scrollList, pickFromHeadList } from './panel-lists.js';
 
 const PANEL_SEL = ['.el-picker-panel', '.el-date-picker', '.el-date-range-picker', '.ant-picker-dropdown',
   '.ant-calendar-picker-container', '.ivu-picker-panel-body', '.ivu-date-picker-transfer',
   '.ivu-select-dropdown .ivu-picker-panel-body', '.van-calendar', '.van-picker', '[class*="picker-panel"]',
   '[class*="datepicker-dropdown"]', '[class*="date-picker-popup"]', '[class*="calendar-panel"]',
-  '[class*="DatePicker-popup"]', '[class*="datePicker-popup"]'].join(', ');
+  '[class*="DatePicker-popup"]', '[class*="datePicker-popup"]', '[class*="date-panel"]', '[class*="date-picker__panel"]'].join(', ');
 const UNIT_SEL = ['.el-date-range-picker__content', '.ant-picker-panel', '.ant-calendar-range-part',
-  '.ivu-picker-panel-content', '[class*="range-picker__content"]', '[class*="panel-content"]'].join(', ');
-const CELL_SEL = 'td, [class*="cell"], [role="gridcell"], [class*="year-item"], [class*="month-item"], [class*="day-item"], .van-calendar__day';
+  '.ivu-picker-panel-content', '[class*="range-picker__content"]', '[class*="panel-content"]', '[class*="panel-calendar"]'].join(', ');
+// Beyond grids: the scrolled columns of year and month that some pickers draw.
+const CELL_SEL = 'td, [class*="cell"], [role="gridcell"], [class*="year-item"], [class*="month-item"], [class*="day-item"], .van-calendar__day, [class*="col-item"], [class*="column-item"], [class*="column__item"]';
 const OUT_RE = /prev-month|next-month|last-month|other-month|outside|disabled|cell-prev|cell-next|not-current|is-disabled|ant-picker-cell-disabled/i;
 const HEAD_SEL = 'span, button, a, div, label, strong, b';
 // Beyond buttons and icons: one library draws its pagers as a div around an icon.
@@ -96,34 +98,40 @@ function insideCell(el, cells) {
   return cells.some((c) => c.el === el || c.el.contains(el) || el.contains(c.el)) || Boolean(el.closest('td'));
 }
 
+// A head's text; a head that is a drop-down shows it as its input's value.
+const headText = (el) => (el.tagName === 'INPUT' ? collapse(el.value) : text(el));
+
 /** The unit's year and month heads: { yearEl, year, monthEl, month }. */
 export function panelHeads(unit, cells) {
-  const leaves = [...unit.querySelectorAll(HEAD_SEL)].filter((el) => {
+  const leaves = [...unit.querySelectorAll(`${HEAD_SEL}, input`)].filter((el) => {
     if (el.childElementCount) return false;
-    const t = text(el);
+    const t = headText(el);
     return t.length >= 1 && t.length <= 12 && vis(el) && !insideCell(el, cells);
   });
   const heads = { yearEl: null, year: null, monthEl: null, month: null };
-  const yearLeaf = leaves.find((el) => readYear(text(el)) !== null);
+  const yearLeaf = leaves.find((el) => readYear(headText(el)) !== null);
   if (yearLeaf) {
     heads.yearEl = yearLeaf;
-    heads.year = readYear(text(yearLeaf));
+    heads.year = readYear(headText(yearLeaf));
   } else {
     for (const el of leaves) {
-      const m = /^((?:19|20)\d{2})(?:年(\d{1,2})月|[-/.](\d{1,2}))$/.exec(bare(text(el)));
+      const m = /^((?:19|20)\d{2})(?:年(\d{1,2})月|[-/.](\d{1,2}))$/.exec(bare(headText(el)));
       if (m) {
         Object.assign(heads, { yearEl: el, year: Number(m[1]), monthEl: el, month: Number(m[2] || m[3]) });
         return heads;
       }
     }
   }
-  const monthLeaf = leaves.find((el) => el !== heads.yearEl && readMonth(text(el)) !== null);
+  const monthLeaf = leaves.find((el) => el !== heads.yearEl && readMonth(headText(el)) !== null);
   if (monthLeaf) {
     heads.monthEl = monthLeaf;
-    heads.month = readMonth(text(monthLeaf));
+    heads.month = readMonth(headText(monthLeaf));
   }
   return heads;
 }
+
+// A head drawn as a drop-down: its input, or a combobox.
+const isListHead = (el) => el.tagName === 'INPUT' || Boolean(el.closest('[role="combobox"]'));
 
 const BACK_WORDS = ['prev', 'left', '«', '‹', '上一', '前一'];
 const FORWARD_WORDS = ['next', 'right', '»', '›', '下一', '后一'];
@@ -145,20 +153,36 @@ export function panelPager(scope, direction, double, cells = []) {
   return found.filter((el) => !found.some((o) => o !== el && el.contains(o))).pop() || null;
 }
 
-/** Of a range panel's two calendars, the one that shows the wanted year, else the first. */
-export function pickUnit(panel, wantYear) {
+/**
+ * Of a range panel's two calendars, the one that shows the wanted year, else the first (the
+ * last for a range's end: calendars that keep start and end apart take the end on the right).
+ */
+export function pickUnit(panel, wantYear, side = 'start') {
   const units = [...panel.querySelectorAll(UNIT_SEL)].filter((u) => vis(u) && panelCells(u).length);
   const inner = units.filter((u) => !units.some((o) => o !== u && u.contains(o)));
   if (inner.length < 2) return panel;
-  return inner.find((u) => panelHeads(u, panelCells(u)).year === wantYear) || inner[0];
+  return inner.find((u) => panelHeads(u, panelCells(u)).year === wantYear) || inner[side === 'end' ? inner.length - 1 : 0];
 }
 
-function look(control, want) {
+// A month's day grid runs from its 1 up to the next 1: days before and after it are the
+// neighbouring months', whatever the library calls them.
+function markOtherMonths(cells) {
+  const days = cells.filter((c) => readDay(c.text) !== null);
+  const first = days.findIndex((c) => readDay(c.text) === 1);
+  if (first < 0) return;
+  const next = days.findIndex((c, i) => i > first && readDay(c.text) === 1);
+  days.forEach((c, i) => {
+    if (i < first || (next > 0 && i >= next)) c.out = true;
+  });
+}
+
+function look(control, want, side) {
   const panel = datePanels(control)[0];
   if (!panel) return null;
-  const unit = pickUnit(panel, want.y);
+  const unit = pickUnit(panel, want.y, side);
   const cells = panelCells(unit);
   const view = panelView(cells);
+  if (view === 'day') markOtherMonths(cells);
   return { panel, unit, cells, view, heads: panelHeads(unit, cells) };
 }
 
@@ -188,7 +212,7 @@ function pagerFor(s, direction, order) {
 const YEAR_PAGER_ORDER = (s) => [[s.unit, true], [s.unit, false], [s.panel, true], [s.panel, false]];
 const MONTH_PAGER_ORDER = (s) => [[s.unit, false], [s.panel, false]];
 
-function confirmButton(panel) {
+export function confirmButton(panel) {
   return [...panel.querySelectorAll('button, a, [role="button"]')].find((b) => vis(b)
     && CONFIRM_TEXTS.includes(text(b).toLowerCase()) && !core().isSubmitLike(describe(b))) || null;
 }
@@ -197,10 +221,10 @@ function confirmButton(panel) {
  * Walks an open calendar panel to the wanted parts. Resolves to { declined } when no panel with
  * a recognised view is open (the generic pick applies), else { ok, reason, method }.
  */
-export async function panelPick(control, parts) {
+export async function panelPick(control, parts, side = 'start') {
   const want = Object.fromEntries(parts.map((p) => [p.p, p.n]));
   if (want.y === undefined) return { declined: true };
-  const first = look(control, want);
+  const first = look(control, want, side);
   if (!first || !first.view) return { declined: true };
   const ctx = { method: 'js' };
   const done = (ok, reason = '') => ({ ok, reason, method: ctx.method });
@@ -210,9 +234,10 @@ export async function panelPick(control, parts) {
   let lastSig = '';
   let same = 0;
   for (let clicks = 0; clicks < MAX_PANEL_CLICKS;) {
-    const s = look(control, want);
-    // Pickers that commit on the month close themselves.
-    if (!s) return done(yearChosen && (want.m === undefined || monthChosen), yearChosen ? '' : '日期面板关了但年份没选上');
+    const s = look(control, want, side);
+    // Pickers that commit on the month close themselves; a year picker closes on the year.
+    if (!s && yearChosen && want.m !== undefined && !monthChosen) return { ...done(true), yearOnly: true };
+    if (!s) return done(yearChosen, yearChosen ? '' : '日期面板关了但年份没选上');
     const sig = [s.view, s.heads.year, s.heads.month, ...s.cells.slice(0, 3).map((c) => c.text)].join('|');
     same = sig === lastSig ? same + 1 : 0;
     lastSig = sig;
@@ -238,20 +263,30 @@ export async function panelPick(control, parts) {
         if (want.m === undefined) return done(true);
         continue;
       }
-      const years = s.cells.filter((c) => !c.out).map((c) => readYear(c.text)).filter((y) => y !== null);
-      if (!years.length) return done(false, '年表读不出年份');
-      const pager = pagerFor(s, want.y < Math.min(...years) ? -1 : 1, YEAR_PAGER_ORDER);
-      if (!pager) return done(false, '年表翻页按钮没找到');
-      await click(pager);
+      const yearCells = s.cells.filter((c) => !c.out && readYear(c.text) !== null);
+      if (!yearCells.length) return done(false, '年表读不出年份');
+      const dir = want.y < Math.min(...yearCells.map((c) => readYear(c.text))) ? -1 : 1;
+      const pager = pagerFor(s, dir, YEAR_PAGER_ORDER);
+      if (pager) {
+        await click(pager);
+        continue;
+      }
+      // A column of years without pagers shows the rest when scrolled.
+      clicks++;
+      if (!(await scrollList(yearCells[dir < 0 ? 0 : yearCells.length - 1].el, dir))) return done(false, '年表翻页按钮没找到');
       continue;
     }
     if (s.view === 'month' || s.view === 'day') {
       if (s.heads.year === want.y) yearChosen = true;
       else if (s.heads.year !== null) yearChosen = false;
       if (!yearChosen) {
+        if (s.heads.yearEl && !switchFailed && isListHead(s.heads.yearEl)) {
+          if (!(await pickFromHeadList(s.heads.yearEl, want.y, readYear, click))) switchFailed = true;
+          continue;
+        }
         if (s.heads.yearEl && !switchFailed) {
           await click(s.heads.yearEl);
-          const after = look(control, want);
+          const after = look(control, want, side);
           if (!after || after.view !== 'year') switchFailed = true;
           continue;
         }
@@ -270,12 +305,14 @@ export async function panelPick(control, parts) {
       await click(cell.el);
       monthChosen = true;
       // A day picker goes on to its day grid after the month, and would commit a made-up day.
-      if (want.d === undefined && look(control, want)?.view !== 'day') return done(true);
+      if (want.d === undefined && look(control, want, side)?.view !== 'day') return done(true);
       continue;
     }
     if (s.view === 'day') {
       if (want.m !== undefined && s.heads.month !== want.m) {
-        if (s.heads.monthEl && s.heads.monthEl !== s.heads.yearEl) {
+        if (s.heads.monthEl && s.heads.monthEl !== s.heads.yearEl && isListHead(s.heads.monthEl)
+          && (await pickFromHeadList(s.heads.monthEl, want.m, readMonth, click))) continue;
+        if (s.heads.monthEl && s.heads.monthEl !== s.heads.yearEl && !isListHead(s.heads.monthEl)) {
           await click(s.heads.monthEl);
           continue;
         }

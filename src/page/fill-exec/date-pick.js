@@ -1,18 +1,19 @@
 // The adaptive date pick: after a date control is opened, read what it shows and choose year,
 // month and day as it allows; never a part the profile lacks. Every pick is read back.
 import { collapse, clsOf, vis, isOwn, inputOf, sleep, core } from './dom.js';
-import { setText, escapeSafe, blurAndSettle } from './primitives.js';
+import { setText, escapeSafe, blurAndSettle, pressAndClick } from './primitives.js';
 import { clickStep } from './steps.js';
 import { listOptions, optionText } from './options.js';
 import { ownDisplay, clearPick } from './display.js';
 import { dateShownOk } from './compare.js';
 import { datePartsOf, withProfileDay } from './date-parts.js';
-import { panelPick, datePanels } from './date-panel.js';
+import { panelPick, datePanels, confirmButton } from './date-panel.js';
 import { isSplitDate, rangeControlOf } from './fields.js';
 import { freshInput } from './handles.js';
 
 const PART_NAMES = { y: 'year', m: 'month', d: 'day' };
 const PANEL_CLOSE_WAIT_MS = 800;
+const PANEL_CONFIRM_SETTLE_MS = 300;
 const MAX_SEARCHES = 20;
 const MAX_PAGES = 15;
 const PAGER_SEL = 'button, [role="button"], a, span, i, td, div, li';
@@ -100,7 +101,16 @@ async function pickRangeEnd(control, action, parts, raw) {
   if (!core().isDateValue(end)) return null;
   const nums = (String(end).match(/\d+/g) || []).map(Number);
   const endParts = parts.map((p, i) => ({ n: nums[i], p: p.p })).filter((p) => p.n !== undefined);
-  return panelPick(control, endParts);
+  return panelPick(control, endParts, 'end');
+}
+
+// A panel that waits for its own confirm once the date (or both ends of a range) is chosen.
+async function confirmPanel(control) {
+  const panel = datePanels(control)[0];
+  const ok = panel && confirmButton(panel);
+  if (!ok) return;
+  pressAndClick(ok);
+  await sleep(PANEL_CONFIRM_SETTLE_MS);
 }
 
 const numberCount = (s) => (String(s ?? '').match(/\d+/g) || []).length;
@@ -125,6 +135,9 @@ export async function dateAdaptivePick(control, action, before, raw) {
   } else if (r.ok) {
     const end = await pickRangeEnd(control, action, panelParts, raw);
     if (end && !end.declined && end.method === 'native') r.method = 'native';
+    // Half a range is never confirmed: choosing it alone voids the range in one library.
+    const half = rangeControlOf(input) && String(action.source_ref ?? '').endsWith('.start') && (!end || end.declined || !end.ok);
+    if (!half) await confirmPanel(control);
   }
   const method = r.method || 'js';
   if (!r.ok) {
@@ -137,7 +150,8 @@ export async function dateAdaptivePick(control, action, before, raw) {
   const now = freshInput(action.fieldId, input);
   await blurAndSettle(now);
   const shown = now.value || ownDisplay(now);
-  const value = String(action.value ?? '');
+  // A control that took the year alone shows the year alone.
+  const value = r.yearOnly ? String(panelParts[0].n) : String(action.value ?? '');
   const agrees = dateShownOk(value, shown) || (numberCount(value) === 3 && dateShownOk(value.slice(0, 7), shown));
   if (!agrees) {
     const cleared = await clearPick(now);

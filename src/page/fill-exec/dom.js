@@ -52,8 +52,9 @@ export const holdsField = (el) => Boolean(el && el.querySelector && el.querySele
 // Document order of two elements; an ancestor comes before its descendants.
 export const precedes = (a, b) => a !== b && Boolean(a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING);
 
-// The last of `items` (in document order) whose element is `el` or comes before it.
-export function lastAtOrBefore(items, el, elOf) {
+// The index of the last of `items` (in document order) whose element is `el` or comes before
+// it; -1 when none does.
+export function indexAtOrBefore(items, el, elOf) {
   let lo = 0;
   let hi = items.length - 1;
   let hit = -1;
@@ -67,6 +68,12 @@ export function lastAtOrBefore(items, el, elOf) {
       hi = mid - 1;
     }
   }
+  return hit;
+}
+
+// The last of `items` (in document order) whose element is `el` or comes before it.
+export function lastAtOrBefore(items, el, elOf) {
+  const hit = indexAtOrBefore(items, el, elOf);
   return hit >= 0 ? items[hit] : null;
 }
 

@@ -6,6 +6,7 @@ import {
 import {
   FIELD_SEL, clsOf, ownText, ancestors, holdsField, domDesc, isHiddenInput, core,
 } from './dom.js';
+import { gridPlace, withGridCache } from './grid.js';
 
 const uninformativeText = (t) => core().uninformative({ label: t, placeholder: '' });
 
@@ -46,7 +47,7 @@ let partsCache = null;
 export function withLabelCache(fn) {
   partsCache = new Map();
   try {
-    return fn();
+    return withGridCache(fn);
   } finally {
     partsCache = null;
   }
@@ -72,22 +73,44 @@ function itemLabel(el) {
   return '';
 }
 
+// What stands between a range's two inputs is no label.
+const RANGE_SEPARATORS = ['至', '到', '~', '～', '-', '—', 'to'];
+
+// A caption inside the control (a radio group's "男") is one of its options, not its label.
 function labelLike(node, el) {
-  if (!node || node.contains(el) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
+  if (!node || node.contains(el) || el.contains(node) || node.matches(FIELD_SEL) || holdsField(node) || PLACEHOLDERISH_RE.test(clsOf(node))) return '';
   const t = ownText(node);
-  return t.length >= 1 && t.length <= 24 && !uninformativeText(t) ? t : '';
+  return t.length >= 1 && t.length <= 24 && !uninformativeText(t) && !RANGE_SEPARATORS.includes(t.toLowerCase()) ? t : '';
 }
 
 const LABELISH_SEL = 'label, [class*="label"], [class*="Label"], [class*="title"]';
 
+// The label that opens a row of controls ("<label>户口所在地</label><select>省<select>市",
+// "<label>毕业时间</label><select>年<select>月"): every control of the row takes it, and `part`
+// counts the controls before this one.
+function rowLabel(el) {
+  let part = 0;
+  let sib = el.previousElementSibling;
+  while (sib && sib.matches(FIELD_SEL) && !['checkbox', 'radio'].includes(sib.type)) {
+    part++;
+    sib = sib.previousElementSibling;
+  }
+  const text = labelLike(sib, el);
+  return text ? { text, part } : null;
+}
+
+/** How many controls of its row come before a control that shares the row's label (0 when none). */
+export const rowPart = (el) => rowLabel(el)?.part ?? 0;
+
 // A label or title near the control, else the previous sibling of the control or of one of
 // its ancestors ("<div>姓名</div><input>", table cells).
 function nearbyLabel(el) {
-  const own = labelLike(el.previousElementSibling, el);
-  if (own) return own;
+  const own = rowLabel(el);
+  if (own) return own.text;
   for (const a of ancestors(el, 7)) {
-    // Above the control's own block the first label belongs to another control.
-    if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) break;
+    // Above the control's own block the first label belongs to another control, unless the
+    // block is one date split into boxes ("入学时间 [ ]年 [ ]月").
+    if ([...a.querySelectorAll(FIELD_SEL)].some((x) => x !== el && !el.contains(x))) return splitDateLabel(a, el);
     for (const node of a.querySelectorAll(LABELISH_SEL)) {
       const t = labelLike(node, el);
       if (t) return t;
@@ -98,11 +121,40 @@ function nearbyLabel(el) {
   return '';
 }
 
+// A component's own name ("checkbox-group") in aria-label says nothing about the field.
+const COMPONENT_NAME_RE = /^[a-z]+(?:[-_][a-z]+)+$/;
+const ariaLabel = (el) => {
+  const t = el.getAttribute('aria-label') || '';
+  return COMPONENT_NAME_RE.test(t.trim()) ? '' : t;
+};
+
+const DATE_PART_TEXT_RE = /^[\s年月日\-/.]*$/;
+const isBoxInput = (x) => x.type === 'checkbox' || x.type === 'radio';
+
+// A block holding one label before two or three boxes and nothing but "年", "月", "日" between
+// them (a "至今" box aside): the label names each box.
+function splitDateLabel(block, el) {
+  const first = block.firstElementChild;
+  const label = labelLike(first, el);
+  if (!label) return '';
+  const boxes = [...block.querySelectorAll(FIELD_SEL)].filter((x) => !isBoxInput(x));
+  if (boxes.length < 2 || boxes.length > 3) return '';
+  let rest = '';
+  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const at = n.parentElement;
+    const wrap = at.closest('label');
+    const boxCaption = wrap && wrap.querySelector('input[type="checkbox"], input[type="radio"]');
+    if (!first.contains(n) && !at.closest('select, textarea') && !boxCaption) rest += n.nodeValue;
+  }
+  return DATE_PART_TEXT_RE.test(rest) ? label : '';
+}
+
 /** The label of a control, raw (with any required mark) and cleaned. */
 export function labelParts(el) {
   const isBox = el.type === 'checkbox' || el.type === 'radio';
-  const raw = labelForId(el) || el.getAttribute('aria-label') || labelledBy(el)
-    || (isBox ? boxLabel(el) : wrappingLabel(el) || itemLabel(el) || nearbyLabel(el));
+  const raw = labelForId(el) || ariaLabel(el) || labelledBy(el)
+    || (isBox ? boxLabel(el) : wrappingLabel(el) || gridPlace(el)?.label || itemLabel(el) || nearbyLabel(el));
   if (raw || isBox) return { raw, label: cleanLabel(raw) };
   const placeholder = el.getAttribute('placeholder') || '';
   return { raw: placeholder, label: placeholder.trim() };
@@ -134,7 +186,24 @@ export function isRequired(el, label) {
 }
 
 const RANGE_CONTROL_SEL = '[class*="range-editor"], [class*="range-picker"], [class*="RangePicker"], [class*="date-range"], [class*="daterange"], .ant-picker-range';
-export const rangeControlOf = (el) => el?.closest?.(RANGE_CONTROL_SEL) || null;
+const TEXT_INPUT_SEL = 'input:not([type="hidden"]):not([type="checkbox"]):not([type="radio"])';
+
+/** The range control around a date input: named so, or a date picker holding exactly two inputs. */
+export function rangeControlOf(el) {
+  const named = el?.closest?.(RANGE_CONTROL_SEL);
+  if (named || !el) return named || null;
+  let pair = null;
+  for (const a of ancestors(el, 8)) {
+    if (isItemBoundClass(clsOf(a))) return null;
+    if (!pair) {
+      const n = a.querySelectorAll(TEXT_INPUT_SEL).length;
+      if (n > 2) return null;
+      if (n === 2) pair = a;
+    }
+    if (pair && DATE_HOST_RE.test(clsOf(a))) return a;
+  }
+  return null;
+}
 
 // One date spread over several inputs of one form item. The two inputs of a range control
 // are one range, not the parts of one date.
@@ -149,11 +218,16 @@ export function isSplitDate(el) {
   return true;
 }
 
-// One library wraps the cascader's input in two more layers than the three levels looked at.
-function cascaderHost(el) {
-  for (const a of ancestors(el, 4)) {
+const CASCADER_RE = /cascader|area-selector/i;
+const DATE_HOST_RE = /date|picker|calendar/i;
+
+// Libraries wrap a cascader's or a date picker's input in more layers than the three levels
+// looked at first (a range picker's in six): the control around it, below its form item, names it.
+function namedHost(el, re) {
+  for (const a of ancestors(el, 7)) {
+    // Checked first: one library marks its control itself as "in-form-item".
+    if (re.test(clsOf(a))) return true;
     if (isItemBoundClass(clsOf(a))) return false;
-    if (/cascader|area-selector/i.test(clsOf(a))) return true;
   }
   return false;
 }
@@ -168,11 +242,12 @@ export function kindOf(el) {
   if (['file', 'checkbox', 'radio'].includes(type)) return type;
   if (DATE_INPUT_TYPES.includes(type)) return 'date';
   const c = [el, el.parentElement, el.parentElement?.parentElement].map(clsOf).join(' ');
-  if (/cascader|area-selector/i.test(c) || cascaderHost(el)) return 'cascader';
-  if (/date|picker|calendar/i.test(c)) return 'date';
-  if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox' || el.readOnly
-    || core().isDropdownLike(domDesc(el))) return 'select_popup';
+  if (CASCADER_RE.test(c) || namedHost(el, CASCADER_RE)) return 'cascader';
+  if (DATE_HOST_RE.test(c)) return 'date';
+  if (/select|dropdown|combobox/i.test(c) || el.getAttribute('role') === 'combobox') return 'select_popup';
+  if (namedHost(el, DATE_HOST_RE)) return 'date';
+  if (el.readOnly || core().isDropdownLike(domDesc(el))) return 'select_popup';
   return 'text';
 }
 
-export const dateFormatOf = (el) => dateFmtOf((el.type || '').toLowerCase(), el.getAttribute('placeholder'));
+export const dateFormatOf = (el, label) => dateFmtOf((el.type || '').toLowerCase(), el.getAttribute('placeholder'), label);

@@ -1,18 +1,22 @@
-// One press of the fill button: scan, plan, open collapsed sections, add the entries the page
+// One press of the fill button: open collapsed panels, scan, plan, add the entries the page
 // lacks (filling the dialogs they open), fill every planned field, tick the "present" boxes,
-// drive again what the page emptied, and show the review. One field's failure never stops the
-// others; only a fatal native condition pauses the whole fill.
-import { sleep, core } from './dom.js';
-import { find } from './handles.js';
-import { scan } from './scan.js';
+// drive again what the page emptied; then the same for each further pane of a tab bar; and show
+// the review. One field's failure never stops the others; only a fatal native condition pauses
+// the whole fill.
+import { sleep, vis, core } from './dom.js';
+import { find, widFor } from './handles.js';
+import { nextAddButton } from './add.js';
+import { scan, setEntryProfile } from './scan.js';
 import { run, setRawProfile } from './run.js';
 import { clearStopWord, stopWord, cleanupField } from './native.js';
 import { inLoginBox } from './login-box.js';
 import { fillModal, withNote } from './dialog-fill.js';
 import { tickPageBoxes } from './present.js';
+import { tickWishBoxes } from './wish-boxes.js';
 import { verifyPass } from './check-pass.js';
 import { renderReview } from './review-panel.js';
 import { planSourceFor, agentFor, NO_AGENT_INFO } from './aids.js';
+import { sectionTour } from './sections.js';
 import { dropUnseen, unseenNow, animationsSettled, UNSEEN_REASON } from './seen.js';
 
 const EXPAND_SETTLE_MS = 400;
@@ -94,24 +98,41 @@ function addRow(action, reason) {
   };
 }
 
+// An add skipped again in a later pane is one row.
+const keepAddRow = (fill, row) => {
+  if (!fill.addRows.has(row.id)) fill.addRows.set(row.id, row);
+};
+
+// A dynamic list's add button may go once it has added a row ("添加" becomes a "+" on each
+// row): the next add presses the "+" beside the row the last add drew.
+function withLiveButton(action, lastBlock) {
+  const el = find(action.target);
+  if (!lastBlock || (el && vis(el))) return action;
+  const next = nextAddButton(lastBlock);
+  return next ? { ...action, target: { ...action.target, wid: widFor(next) } } : action;
+}
+
 async function addEntries(fill, adds) {
+  const lastBlocks = new Map();
   for (const planned of adds) {
-    const action = fill.source.prepareAdd(planned);
-    const list = action.list ?? String(action.source_ref).replace(/\[\d+\]$/, '');
+    const prepared = fill.source.prepareAdd(planned);
+    const list = prepared.list ?? String(prepared.source_ref).replace(/\[\d+\]$/, '');
+    const action = withLiveButton(prepared, lastBlocks.get(list));
     if (fill.dialogOpen !== null) {
-      fill.addRows.push(addRow(action, fill.dialogOpen ? `${fill.dialogOpen}；${SKIP_AFTER_DIALOG}` : SKIP_AFTER_DIALOG));
+      keepAddRow(fill, addRow(action, fill.dialogOpen ? `${fill.dialogOpen}；${SKIP_AFTER_DIALOG}` : SKIP_AFTER_DIALOG));
       continue;
     }
     if (fill.failedLists.has(list)) {
-      fill.addRows.push(addRow(action, SKIP_NO_INPUTS));
+      keepAddRow(fill, addRow(action, SKIP_NO_INPUTS));
       continue;
     }
-    const { dlg, ...result } = await guarded(action, () => run(action, fill.planning));
+    const { dlg, block, ...result } = await guarded(action, () => run(action, fill.planning));
     fill.results.push(result);
+    if (block) lastBlocks.set(list, block);
     if (!result.ok) {
       // Rather too few entries than blank ones: later adds of this list are skipped.
       fill.failedLists.add(list);
-      if (!stopWord()) fill.addRows.push(addRow(action, result.unseen ? UNSEEN_REASON : SKIP_NO_INPUTS));
+      if (!stopWord()) keepAddRow(fill, addRow(action, result.unseen ? UNSEEN_REASON : SKIP_NO_INPUTS));
       await guarded(action, cleanupField);
     } else if (result.modal && !dlg) {
       fill.dialogOpen = '';
@@ -145,22 +166,99 @@ function dropLoginFields(plan) {
   return { actions: plan.actions.filter((a) => !dropped.has(a.fieldId)), status, dropped };
 }
 
+// A field already driven in an earlier pane keeps its result and its row.
+const drivenBefore = (fill, id) => fill.actionOf.has(id) || fill.doneInDialog.has(id);
+
 async function fieldPass(fill, actions) {
   for (const a of actions) {
-    if (a.op === 'add_entry' || a.op === 'click' || fill.doneInDialog.has(a.fieldId)) continue;
+    if (a.op === 'add_entry' || a.op === 'click' || drivenBefore(fill, a.fieldId)) continue;
     const r = await fill.fillOne(a);
     fill.results.push(r);
     if (a.fieldId) fill.actionOf.set(a.fieldId, a);
+    const key = core().dedupeKey(a);
+    if (key !== null && !fill.filledKeys.has(key)) fill.filledKeys.set(key, a.fieldId);
     if (stopWord()) return;
   }
+}
+
+// A library may reuse a closed pane's elements for the next pane's fields: a handle whose field
+// now shows another label or section is taken off, so that the field is a new one.
+async function retireReused(fill, scanned) {
+  let retired = false;
+  for (const f of scanned.fields) {
+    const was = fill.identity.get(f.id);
+    if (was === undefined || was === identityOf(f)) continue;
+    find(f.id)?.removeAttribute('data-zindle-id');
+    fill.identity.delete(f.id);
+    retired = true;
+  }
+  return retired ? rescan(fill) : scanned;
+}
+
+const identityOf = (f) => `${f.section}\u0001${f.label}\u0001${f.kind}`;
+
+const keepRows = (fill, rows) => {
+  for (const row of rows) if (!fill.rows.has(row.id) || !drivenBefore(fill, row.id)) fill.rows.set(row.id, row);
+};
+
+/**
+ * Fills what the page shows now, as `scanned` found it: expand clicks, entries added (their
+ * dialogs filled), every planned field, the present boxes, and the check pass. `note` goes before
+ * the reasons of fields a supplementary plan could not map.
+ */
+async function fillShown(fill, scanned, note = null) {
+  const { planning, raw } = fill;
+  const from = fill.results.length;
+  fill.known = new Set([...fill.known, ...scanned.fields.map((f) => f.id)]);
+  for (const f of scanned.fields) if (!fill.identity.has(f.id)) fill.identity.set(f.id, identityOf(f));
+  let plan = fill.source.plan(scanned);
+
+  const expands = plan.actions.filter((a) => a.op === 'click');
+  for (const a of expands) {
+    fill.results.push(await guarded(a, () => run(a, planning)));
+    await sleep(EXPAND_SETTLE_MS);
+  }
+  fill.expands += expands.length;
+  if (expands.length) {
+    scanned = await rescan(fill);
+    plan = fill.source.plan(scanned);
+  }
+
+  const adds = plan.actions.filter((a) => a.op === 'add_entry');
+  fill.adds += adds.length;
+  if (adds.length) {
+    const before = new Set([...fill.known, ...scanned.fields.map((f) => f.id)]);
+    await addEntries(fill, adds);
+    scanned = await rescan(fill);
+    const added = await fill.source.afterAdds(scanned, before, fill.doneInDialog);
+    plan = fill.source.plan(scanned, { noAdds: true });
+    plan = { ...plan, status: withNote(plan.status, added) };
+  }
+  plan = { ...plan, status: withNote(plan.status, note) };
+
+  plan = dropLoginFields(core().dedupeSameSection(plan, fill.filledKeys));
+  // A hidden log-in box keeps its own reason.
+  plan = dropUnseen(plan, scanned.fields.filter((f) => !plan.dropped.has(f.id)));
+  keepRows(fill, plan.status);
+  if (!stopWord()) await fieldPass(fill, plan.actions);
+  if (!stopWord()) {
+    for (const tickBoxes of [tickPageBoxes, tickWishBoxes]) {
+      const rows = await guarded(null, () => tickBoxes(raw));
+      if (Array.isArray(rows)) for (const row of rows) fill.presentRows.set(row.id, row);
+    }
+  }
+  // Paused, the check pass only reads: a field the page emptied must not be reported filled.
+  const driver = stopWord() ? null : fill.fillOne;
+  await guarded(null, () => verifyPass(fill.results, fill.actionOf, driver, fill.doneInDialog, from));
 }
 
 function reviewOf(fill, rows) {
   const c = core();
   const dialogIds = new Set(fill.dialogRows.map((row) => row.id));
-  const presentBoxes = new Set(fill.presentRows.map((row) => row.box));
+  const present = [...fill.presentRows.values()];
+  const presentBoxes = new Set(present.map((row) => row.box));
   let all = rows.filter((row) => !dialogIds.has(row.id) && !presentBoxes.has(row.id))
-    .concat(fill.dialogRows, fill.presentRows, fill.addRows);
+    .concat(fill.dialogRows, present, [...fill.addRows.values()]);
   const marks = fill.agent?.marks;
   if (marks?.size) {
     all = all.map((row) => {
@@ -184,6 +282,7 @@ export async function fillPage(profile) {
   clearStopWord();
   const { raw, planning } = fillProfiles(profile);
   setRawProfile(raw);
+  setEntryProfile(raw);
   const fill = {
     raw,
     planning,
@@ -192,60 +291,47 @@ export async function fillPage(profile) {
     results: [],
     actionOf: new Map(),
     doneInDialog: new Set(),
+    rows: new Map(),
     dialogRows: [],
-    presentRows: [],
-    addRows: [],
+    presentRows: new Map(),
+    addRows: new Map(),
     failedLists: new Set(),
     dialogOpen: null,
+    known: new Set(),
+    identity: new Map(),
+    filledKeys: new Map(),
+    adds: 0,
+    expands: 0,
   };
   fill.fillOne = (action) => fillOne(fill, action);
 
+  // Collapsed panels open before the scan that plans them: some render their fields only then.
+  const tour = sectionTour();
+  await tour.openPanels();
   await animationsSettled();
-  let scanned = scan();
-  const firstIds = new Set(scanned.fields.map((f) => f.id));
+  const scanned = scan();
   await fill.source.start(scanned);
   // The agent may start with its model steps off, as the plan request's outcome says.
   fill.agent = agentFor({ raw, planning, ai: fill.source.info });
-  let plan = fill.source.plan(scanned);
+  await fillShown(fill, scanned);
 
-  const expands = plan.actions.filter((a) => a.op === 'click');
-  for (const a of expands) {
-    fill.results.push(await guarded(a, () => run(a, planning)));
-    await sleep(EXPAND_SETTLE_MS);
+  // The other panes of a tab bar (and panels an accordion closed again), one after the other;
+  // an open dialog covers the page, and a pause stops the fill.
+  for (let pane = tour.next(); pane && !stopWord() && fill.dialogOpen === null; pane = tour.next()) {
+    if ((await guarded(null, () => tour.open(pane))) !== true) continue;
+    const more = await retireReused(fill, await rescan(fill));
+    const note = await fill.source.afterAdds(more, fill.known, fill.doneInDialog);
+    await fillShown(fill, more, note);
   }
-  if (expands.length) {
-    scanned = await rescan(fill);
-    plan = fill.source.plan(scanned);
-  }
+  if (!stopWord() && fill.dialogOpen === null) await guarded(null, () => tour.finish());
 
-  const adds = plan.actions.filter((a) => a.op === 'add_entry');
-  if (adds.length) {
-    await addEntries(fill, adds);
-    scanned = await rescan(fill);
-    const note = await fill.source.afterAdds(scanned, firstIds, fill.doneInDialog);
-    plan = fill.source.plan(scanned, { noAdds: true });
-    plan = { ...plan, status: withNote(plan.status, note) };
-  }
-
-  plan = dropLoginFields(plan);
-  // A hidden log-in box keeps its own reason.
-  plan = dropUnseen(plan, scanned.fields.filter((f) => !plan.dropped.has(f.id)));
-  if (!stopWord()) await fieldPass(fill, plan.actions);
-  if (!stopWord()) {
-    const rows = await guarded(null, () => tickPageBoxes(raw));
-    if (Array.isArray(rows)) fill.presentRows.push(...rows);
-  }
-  // Paused, the check pass only reads: a field the page emptied must not be reported filled.
-  const driver = stopWord() ? null : fill.fillOne;
-  await guarded(null, () => verifyPass(fill.results, fill.actionOf, driver, fill.doneInDialog));
-
-  const summary = reviewOf(fill, plan.status);
+  const summary = reviewOf(fill, [...fill.rows.values()]);
   renderReview(summary);
   return {
     summary,
     results: fill.results,
-    adds: adds.length,
-    expands: expands.length,
+    adds: fill.adds,
+    expands: fill.expands,
     ai: fill.source.info,
     stats: fill.source.stats ?? null,
     agent: summary.agent,

@@ -4,6 +4,8 @@ import * as dom from './dom.js';
 import * as handles from './handles.js';
 import * as fields from './fields.js';
 import * as headings from './headings.js';
+import * as panes from './panes.js';
+import * as sections from './sections.js';
 import * as scan from './scan.js';
 import * as buttons from './buttons.js';
 import * as primitives from './primitives.js';
@@ -36,7 +38,7 @@ const root = typeof window !== 'undefined' ? window : globalThis;
 // One executor per document, and none without the core it plans with.
 if (!root.__zindleExec && root.__zindleCore) {
   root.__zindleExec = {
-    ...dom, ...handles, ...fields, ...headings, ...scan, ...buttons, ...primitives, ...native, ...compare,
+    ...dom, ...handles, ...fields, ...headings, ...panes, ...sections, ...scan, ...buttons, ...primitives, ...native, ...compare,
     ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
     ...loginBox, ...present, ...dialogFill, ...checkPass, ...seen, ...reviewPanel, ...aids, ...fill, ...aiRequest,
     ...agentTask, ...agentRun,

@@ -2,7 +2,7 @@
 // so they can be checked without a browser.
 
 // A form item's own label part, in the class names of the common component libraries.
-export const ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|item-label|field-label|field__label/;
+export const ITEM_LABEL_RE = /formily-item-label|form-item-label|form-item__label|form-item__title|FormItem-label|formItem-label|Form-label|form__label|item-label|field-label|field__label/;
 // A form item's boundary: one class name ending in "form-item".
 export const ITEM_BOUND_RE = /(?:form-item|formItem|FormItem)$/;
 // A control's own display layer, never a title.
@@ -30,6 +30,9 @@ export const isStructuralHeadingText = (text) => STRUCTURAL_RE.test(String(text 
 // A section title without its trailing "必填"/"选填".
 export const cleanHeading = (text) => String(text ?? '').replace(/\s*(?:必填|选填)$/, '');
 
+// A title without its bracketed notes: "家庭主要成员（请填写父母及兄弟姐妹）" is titled "家庭主要成员".
+export const withoutNote = (text) => String(text ?? '').replace(/\s*[（(][^（）()]*[）)]/g, '').trim();
+
 // A label found beside a control, without its required mark and trailing colon.
 export function cleanLabel(text) {
   return String(text ?? '').replace(/^[\s*＊]+/, '').replace(/[*＊]\s*$/, '').replace(/[:：]\s*$/, '').trim();
@@ -43,8 +46,12 @@ const REQUIRED_CLASS_RE = /(?:^|[\s-])(?:is-required|required)(?=\s|$)/;
 const ASTERISK_RE = /asterisk(?!-(?:left|right)(?![\w-]))/i;
 export const isRequiredClass = (cls) => REQUIRED_CLASS_RE.test(String(cls ?? '')) || ASTERISK_RE.test(String(cls ?? ''));
 
-// The date format a page asks for, from the input's type or its placeholder.
-export function dateFmtOf(type, placeholder) {
+// A year alone: "选择年份", "请选择年", a label "毕业年份".
+const YEAR_ONLY_RE = /^[^月日]*年[^月日]*$/;
+
+// The date format a page asks for, from the input's type or its placeholder; failing those, a
+// label that names a year alone ("毕业年份") asks for the year.
+export function dateFmtOf(type, placeholder, label = '') {
   if (type === 'date') return 'YYYY-MM-DD';
   if (type === 'month') return 'YYYY-MM';
   const p = String(placeholder ?? '');
@@ -52,9 +59,11 @@ export function dateFmtOf(type, placeholder) {
   if (/y{2,4}\D{0,3}m{1,2}/i.test(p)) return 'YYYY-MM';
   if (/y{2,4}/i.test(p)) return 'YYYY';
   if (p.includes('日')) return 'YYYY-MM-DD';
+  if (YEAR_ONLY_RE.test(p)) return 'YYYY';
   // Libraries in English name the precision in their placeholders ("Select date", "Select month").
   if (/\b(?:date|day)\b/i.test(p)) return 'YYYY-MM-DD';
   if (/\byear\b/i.test(p) && !/\bmonth\b/i.test(p)) return 'YYYY';
+  if (!/[年月日]|date|day|month|year/i.test(p) && /年份?$/.test(cleanLabel(label))) return 'YYYY';
   return 'YYYY-MM';
 }
 
@@ -75,6 +84,8 @@ export function isAddText(text) {
   const t = String(text ?? '');
   return t.length <= 12 && ADD_TEXT_RE.test(t) && !isSaveLike(t);
 }
+// A button that reads "+" alone adds a row; beside an input it steps a number instead.
+export const isBarePlus = (text) => /^[+＋]$/.test(String(text ?? '').trim());
 const ICON_ADD_RES = [/(?:^|[\s_-])(?:add|plus|create|edit|tianjia)(?=$|[\s_-])/i, /__(?:add|edit|plus)(?![a-z0-9])/i, /添加|新增/];
 export const namesAddAction = (text) => ICON_ADD_RES.some((re) => re.test(String(text ?? '')));
 

@@ -40,7 +40,7 @@ export function presentBoxes(scope) {
 }
 
 // Libraries hide the real box and draw their own: the click goes to what the user would click.
-async function tick(box) {
+export async function tick(box) {
   if (isTicked(box)) return true;
   const target = vis(box) ? box : hostOf(box);
   return (await clickStep(target, () => isTicked(box), TICK_SETTLE_MS)).ok;

@@ -12,6 +12,8 @@ import { dateShownOk, looseContains } from './compare.js';
 import { addStep } from './add.js';
 import { dateAdaptivePick, nativeDateFill, visibleBefore } from './date-pick.js';
 import { datePanels } from './date-panel.js';
+import { cascadePick } from './cascade.js';
+import { regionRowChoice } from './region-row.js';
 import { unseenNow, UNSEEN_REASON } from './seen.js';
 
 const OPEN_SETTLE_MS = 400;
@@ -101,9 +103,16 @@ async function runFill(action, el, done) {
 
 const selectValueSetter = () => Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
 
-async function runNativeSelect(action, sel, done) {
+async function runNativeSelect(action, sel, profile, done) {
   const c = core();
-  const value = String(action.value ?? '');
+  let value = String(action.value ?? '');
+  if (action.regionPart > 0) {
+    const row = await regionRowChoice(sel, action);
+    if (!row.option) return done(false, 'js', row.reason);
+    const check = c.validateAction({ ...action, value: row.path.join('/'), transform: undefined, field: undefined }, profile);
+    if (!check.ok) return done(false, 'js', `option-${check.reason}`);
+    value = row.option;
+  }
   const opt = [...sel.options].find((o) => o.text.trim() === value || o.value === value);
   if (!opt) return done(false, 'js', 'option-not-found');
   selectValueSetter().call(sel, opt.value);
@@ -152,6 +161,7 @@ async function runPopupSelect(action, el, profile, done) {
   const parts = value.split('/').map((p) => p.trim()).filter(Boolean);
   const control = () => find(action.fieldId) || el;
   const input = () => inputOf(control());
+  if (!dateLike && (action.kind || action.field?.kind) === 'cascader') return cascadePick(el, action, profile, done);
   if (dateLike && !radio && input().value && dateShownOk(value, ownDisplay(input()))) {
     return done(true, 'js', '', { already: true });
   }
@@ -217,7 +227,9 @@ async function runPopupSelect(action, el, profile, done) {
     if (!opt) return giveUp('option-not-found');
     const optText = ownText(opt);
     if (optText !== part) {
-      const check = c.validateAction({ ...action, value: optText, transform: undefined, field: undefined }, profile);
+      // A date's parts are checked against the whole date; one item of a list against that item.
+      const itemOnly = String(action.transform ?? '').startsWith('item:') ? action.transform : undefined;
+      const check = c.validateAction({ ...action, value: optText, transform: itemOnly, field: undefined }, profile);
       if (!check.ok) return giveUp(`option-${check.reason}`);
     }
     const lastPart = i === parts.length - 1;
@@ -278,7 +290,7 @@ async function runInner(action, profile) {
   }
   if (a.op === 'add_entry') {
     const r = await addStep(el, a);
-    return done(r.ok, r.method, r.reason, { added: r.added, modal: r.modal, dlg: r.dlg });
+    return done(r.ok, r.method, r.reason, { added: r.added, modal: r.modal, dlg: r.dlg, block: r.block });
   }
   if (a.op === 'click' || a.op === 'open') {
     if (a.op === 'click' && isSaveLike(ownText(el))) return done(false, 'js', 'blocked-save');
@@ -290,7 +302,7 @@ async function runInner(action, profile) {
     return nativeDateFill(inp, a, rawProfile || profile);
   }
   if (a.op === 'fill') return runFill(a, el, done);
-  if (a.op === 'select' && inp.tagName === 'SELECT') return runNativeSelect(a, inp, done);
+  if (a.op === 'select' && inp.tagName === 'SELECT') return runNativeSelect(a, inp, profile, done);
   if (a.op === 'select') return runPopupSelect(a, el, profile, done);
   return done(false, 'js', 'unknown-op');
 }

@@ -5,18 +5,32 @@ import {
   FIELD_SEL, isOwn, isHiddenInput, domDesc, ownText, core,
 } from './dom.js';
 import { widFor } from './handles.js';
-import { collectHeadings, headingOf } from './headings.js';
+import { collectHeadings, headingOf, sectionOrder } from './headings.js';
+import { gridPlace } from './grid.js';
 import {
-  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache,
+  labelParts, labelOf, isRequired, kindOf, isSplitDate, dateFormatOf, withLabelCache, rowPart, rangeControlOf,
 } from './fields.js';
-import { pageStructure } from './buttons.js';
+import { pageStructure, addSections } from './buttons.js';
+import { LABEL_CONTROL_SEL, labelControlKind, shownPlaceholder } from './controls.js';
 import { markUnseen } from './seen.js';
 
 const SKIPPED_TYPES = ['hidden', 'submit', 'button', 'password', 'image', 'reset'];
 const BOX_TYPES = ['radio', 'checkbox', 'file'];
 
+// A trigger without an input counts once (its outermost element), and, when only its class
+// names it, only where a label names it too.
+function isLabelControl(el) {
+  const how = labelControlKind(el);
+  if (!how) return false;
+  for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+    if (a.matches(LABEL_CONTROL_SEL) && labelControlKind(a)) return false;
+  }
+  return how === 'aria' || Boolean(labelParts(el).raw);
+}
+
 function isCandidate(el) {
   if (el.disabled || isOwn(el)) return false;
+  if (!el.matches(FIELD_SEL)) return isLabelControl(el) && !isHiddenInput(el);
   if (el.tagName === 'INPUT' && SKIPPED_TYPES.includes((el.type || '').toLowerCase())) return false;
   // Libraries hide the real box and draw their own; the box counts when its caption shows.
   if (el.tagName === 'INPUT' && BOX_TYPES.includes(el.type)) {
@@ -26,6 +40,26 @@ function isCandidate(el) {
 }
 
 const RADIO_GROUP_SEL = '[role="radiogroup"], [class*="radio-group"], [class*="RadioGroup"]';
+
+// The profile of the current fill: the order a section asks for is read against its entries.
+let entryProfile = null;
+
+export function setEntryProfile(profile) {
+  entryProfile = profile;
+}
+
+// The profile entry a grid row stands for: its place in the list, in the order its section asks.
+function gridEntry(f, el, row, ctx) {
+  const c = core();
+  const list = c.sectionListOf(f.section);
+  if (!list || !entryProfile) return row;
+  const perm = c.entryPermutation(entryProfile, list, sectionOrder(el, ctx));
+  if (!perm) {
+    f.entryOrderGuess = true;
+    return row;
+  }
+  return row < perm.length ? perm[row] : row;
+}
 
 function regionOf(dialog) {
   if (!dialog.dataset.zindleRegion) {
@@ -37,7 +71,7 @@ function regionOf(dialog) {
 
 function fieldOf(el, ctx) {
   const { raw, label } = labelParts(el);
-  const placeholder = el.getAttribute('placeholder') || '';
+  const placeholder = el.getAttribute('placeholder') || (el.matches(FIELD_SEL) ? '' : shownPlaceholder(el));
   const kind = kindOf(el);
   const f = {
     id: widFor(el, ctx.taken),
@@ -53,16 +87,17 @@ function fieldOf(el, ctx) {
     f.options = [...el.options].map((o) => o.text.trim()).filter(Boolean);
   }
   if (kind === 'date') {
-    f.typeable = !el.readOnly;
-    f.dateFormat = dateFormatOf(el);
+    // Half a range typed is not a range chosen: both ends are picked in the range's panel.
+    f.typeable = !el.readOnly && !rangeControlOf(el);
+    f.dateFormat = dateFormatOf(el, label);
   }
   if (kind === 'date' || kind === 'select_popup') f.splitDate = isSplitDate(el);
   return f;
 }
 
 // Entry numbers: how often the same label came before in the same section (and dialog);
-// inside a dialog opened for a profile entry, that entry.
-function numberEntry(f, el, seen) {
+// inside a dialog opened for a profile entry, that entry; in a grid, its row's entry.
+function numberEntry(f, el, seen, ctx) {
   const dialog = el.closest('[data-zindle-sec]');
   if (dialog && dialog.hasAttribute('data-zindle-entry')) {
     const k = Number(dialog.getAttribute('data-zindle-entry'));
@@ -72,9 +107,26 @@ function numberEntry(f, el, seen) {
       return;
     }
   }
+  const place = gridPlace(el);
+  if (place) {
+    f.entryIndex = gridEntry(f, el, place.row, ctx);
+    f.regionEntry = f.entryIndex;
+    return;
+  }
   const key = `${f.section}\u0001${dialog ? regionOf(dialog) : ''}\u0001${f.label}`;
   f.entryIndex = seen.get(key) || 0;
   seen.set(key, f.entryIndex + 1);
+}
+
+// A later control of a row that one label opens (省/市, 年/月) is a part of the same field:
+// it takes the entry of the row's first control, and the parts are numbered.
+function joinRow(f, part, prev) {
+  if (part < 1 || !prev || prev.label !== f.label || (prev.splitPart ?? 0) !== part - 1) return false;
+  prev.splitPart = prev.splitPart ?? 0;
+  f.splitPart = part;
+  f.entryIndex = prev.entryIndex;
+  if (prev.regionEntry !== undefined) f.regionEntry = prev.regionEntry;
+  return true;
 }
 
 function radioGroupKey(el) {
@@ -82,9 +134,24 @@ function radioGroupKey(el) {
   return el.closest(RADIO_GROUP_SEL) || el.parentElement;
 }
 
-function radioField(radios, ctx) {
+// The element around every box of a radio or check box group and nothing else to fill: a
+// caption wrapping one box ("<label><input>男</label>") is an option, not the group, and has
+// not its label.
+export function groupHolder(radios) {
   const first = radios[0];
-  const container = first.closest(RADIO_GROUP_SEL) || first.parentElement;
+  const marked = first.closest(RADIO_GROUP_SEL);
+  if (marked) return marked;
+  let holder = first.parentElement;
+  while (holder && holder !== document.body && (holder.tagName === 'LABEL' || !radios.every((r) => holder.contains(r)))) {
+    holder = holder.parentElement;
+  }
+  const alone = holder && holder !== document.body
+    && [...holder.querySelectorAll(FIELD_SEL)].every((x) => radios.includes(x) || !isCandidate(x));
+  return alone ? holder : first.parentElement;
+}
+
+function radioField(radios, ctx) {
+  const container = groupHolder(radios);
   const { raw, label } = labelParts(container);
   const caption = (r) => ownText(r.closest('label') || r.parentElement);
   return {
@@ -112,7 +179,7 @@ export function renumberEntries(fields) {
   const c = core();
   const byList = new Map();
   for (const f of fields) {
-    if (f.regionEntry !== undefined) continue;
+    if (f.regionEntry !== undefined || f.highest) continue;
     const list = c.sectionListOf(f.section);
     if (!list) continue;
     if (!byList.has(list)) byList.set(list, new Map());
@@ -157,12 +224,12 @@ export function scan() {
 }
 
 function scanPage() {
-  const ctx = { taken: new Map(), headings: collectHeadings() };
+  const ctx = { taken: new Map(), headings: collectHeadings(), orders: new Map() };
   const placed = []; // { el, field } in document order, radio groups at their first radio
   const fields = [];
   const groups = new Map();
   const seen = new Map();
-  for (const el of document.querySelectorAll(FIELD_SEL)) {
+  for (const el of document.querySelectorAll(`${FIELD_SEL}, ${LABEL_CONTROL_SEL}`)) {
     if (!isCandidate(el)) continue;
     if (el.type === 'radio') {
       const key = radioGroupKey(el);
@@ -176,7 +243,7 @@ function scanPage() {
     const label = labelOf(el);
     if (isSearchText(label) || isSearchText(el.getAttribute('placeholder'))) continue;
     const f = fieldOf(el, ctx);
-    numberEntry(f, el, seen);
+    if (!joinRow(f, rowPart(el), fields[fields.length - 1])) numberEntry(f, el, seen, ctx);
     fields.push(f);
     placed.push({ el, field: f });
   }
@@ -189,6 +256,8 @@ function scanPage() {
     radioFields.push(field);
   }
   fields.push(...radioFields);
+  const highest = core().highestSections(fields, addSections(ctx.headings));
+  for (const f of fields) if (highest.has(f.section)) f.highest = true;
   renumberEntries(fields);
   const order = placed.filter((p) => p.field);
   markUnseen(order);

@@ -51,7 +51,11 @@ describe('fill engine on plain HTML forms', () => {
     const first = await scanPage(world);
     const byLabel = (fs, label) => fs.filter((f) => f.label === label);
     assert.deepEqual(byLabel(first.fields, '公司名称').map((f) => [f.section, f.entryIndex]), [['实习经历-1', 0], ['实习经历-2', 1]]);
-    assert.deepEqual(first.page.addButtons.projects, { wid: first.page.addButtons.projects.wid, text: '+ 添加', sec: '项目经历', afterId: byLabel(first.fields, '项目名称')[0].id, cards: 0 });
+    // The one entry shown before the button is its area.
+    const project = byLabel(first.fields, '项目名称')[0].id;
+    assert.deepEqual(first.page.addButtons.projects, {
+      wid: first.page.addButtons.projects.wid, text: '+ 添加', sec: '项目经历', afterId: project, cards: 1, area: [project], order: null,
+    });
     // Two cards beside the icon: a count of 2; the inline-edit list of certificates is not counted.
     assert.equal(first.page.entries.awards, 2);
     assert.equal(first.page.addButtons.awards.icon, true);

@@ -8,7 +8,7 @@ import { fixturePages, pressFill, model, counts } from '../fill-steps.js';
 import { runTasks, NAIVE_TASKS } from '../agent-tasks.js';
 import { startStandin, answerAi } from '../standin-ai.js';
 import { identityCanaries, leaks } from '../canary-profile.js';
-import { CAMPUS_PROFILE } from '../../fixtures/campus-profile.js';
+import { CAMPUS_PROFILE, CAMPUS_PROFILE_RANKED } from '../../fixtures/campus-profile.js';
 
 const OVERFLOW = '档案还有 1 个未填（页面最多 2 个）：南京';
 const AI_OFF = 'AI 未启用，按规则填写。';
@@ -17,13 +17,13 @@ const row = (review, name) => review.rows.find((r) => r.name === name);
 describe('the agent in whole fills with AI off, from a real press', () => {
   const pages = fixturePages();
   const cases = [
-    ['agent-element-plus', { cities: ['上海', '杭州'], positions: ['后端开发工程师', '算法工程师'], salary: '15-20K', rank: '前10%' }],
-    ['agent-antd', { cities: ['上海', '杭州'], salary: '15-20K', school: '浙江大学' }],
+    ['agent-element-plus', { cities: ['上海', '杭州'], positions: ['后端开发工程师', '算法工程师'], salary: '15-20K', rank: '前10%' }, CAMPUS_PROFILE_RANKED],
+    ['agent-antd', { cities: ['上海', '杭州'], salary: '15-20K', school: '复旦大学' }, CAMPUS_PROFILE],
   ];
-  for (const [name, want] of cases) {
+  for (const [name, want, profile] of cases) {
     it(`${name}: city tags up to the page's maximum with the rest noted, salary by its bucket`, async () => {
       const { page, world, hooks } = await pages.open(`/${name}/`);
-      const { review } = await pressFill(page, world, hooks, CAMPUS_PROFILE);
+      const { review } = await pressFill(page, world, hooks, profile);
       const m = await model(page);
       for (const [k, v] of Object.entries(want)) assert.deepEqual(m[k], v, `${k}: ${JSON.stringify(m)} ${JSON.stringify(review.rows)}`);
       assert.ok(review.headline.startsWith(AI_OFF), review.headline);

@@ -64,6 +64,24 @@ test('groups that fit no pattern, and fields outside any section, stay as they a
   }
 });
 
+test('the year, month and day selects after one label are one date: the start\'s or the end\'s in an entry', () => {
+  const row = (label, section, entry, parts) => parts.map((p) => field(label, section, { kind: 'native_select', entryIndex: entry, splitPart: p }));
+  const form = [
+    field('学校名称', '教育经历'), ...row('入学时间', '教育经历', 0, [0, 1]), ...row('毕业时间', '教育经历', 0, [0, 1]),
+    field('学校名称', '教育经历', { entryIndex: 1 }), ...row('入学时间', '教育经历', 1, [0, 1]), ...row('毕业时间', '教育经历', 1, [0, 1]),
+    ...row('出生年月', '基本信息', 0, [0, 1, 2]),
+  ];
+  const out = annotateFields(form);
+  assert.deepEqual(groups(out), [
+    null, [0, 'start_year', 0, 'YYYY'], [0, 'start_month', 0, 'MM'], [0, 'end_year', 0, 'YYYY'], [0, 'end_month', 0, 'MM'],
+    null, [1, 'start_year', 1, 'YYYY'], [1, 'start_month', 1, 'MM'], [1, 'end_year', 1, 'YYYY'], [1, 'end_month', 1, 'MM'],
+    [0, 'year', 0, 'YYYY'], [0, 'month', 0, 'MM'], [0, 'day', 0, 'D'],
+  ]);
+  assert.deepEqual([out[4], out[9]].map((f) => classifyField(f).ref), ['education[0].end', 'education[1].end']);
+  // A row in an entry whose label names neither end is left alone.
+  assert.equal(annotateFields(row('在校时长', '教育经历', 0, [0, 1]))[0].dateGroup, undefined);
+});
+
 test('a dialog for a later entry numbers its dates from that entry', () => {
   const form = [field('学校', '教育经历', { regionEntry: 2, entryIndex: 2 })];
   for (let i = 0; i < 4; i++) form.push(field('就读时间', '教育经历', { kind: 'select_popup', regionEntry: 2, entryIndex: 2 }));
@@ -72,6 +90,20 @@ test('a dialog for a later entry numbers its dates from that entry', () => {
     [2, 'start_year', 2], [2, 'start_month', 2], [2, 'end_year', 2], [2, 'end_month', 2],
   ]);
   assert.equal(classifyField(out[4]).ref, 'education[2].end');
+});
+
+test('a numbered entry section numbers its range from its own entry', () => {
+  // As the scan numbers "教育经历 1" / "教育经历 2": a range's two inputs counted on from the section's entry.
+  const form = [];
+  for (const [k, sec] of ['教育经历 1', '教育经历 2'].entries()) {
+    form.push(field('学校', sec, { entryIndex: k }), field('就读时间', sec, { kind: 'date', entryIndex: k }),
+      field('就读时间', sec, { kind: 'date', entryIndex: k + 1 }));
+  }
+  const out = annotateFields(form);
+  assert.deepEqual(groups(out).filter(Boolean).map((g) => g.slice(0, 3)), [
+    [0, 'start', 0], [0, 'end', 0], [1, 'start', 1], [1, 'end', 1],
+  ]);
+  assert.equal(classifyField(out[5]).ref, 'education[1].end');
 });
 
 test('date-like fields', () => {
@@ -115,4 +147,11 @@ test('internal fields take no part in the layout', () => {
   form.splice(2, 0, field('起止时间', '教育经历', { kind: 'date', hidden: true }));
   const out = annotateFields(form);
   assert.deepEqual(out.map((f) => f.dateGroup?.role ?? null), [null, 'start', null, 'end']);
+});
+
+test('a bare score label right after the English level is that level\'s score, elsewhere nothing', () => {
+  const F = (label, section = '教育经历') => ({ id: label, label, placeholder: '', section, kind: 'text' });
+  const fields = [F('外语水平'), F('成绩'), F('学校'), F('成绩'), F('英语等级', '其他'), F('分数', '其他')];
+  const refs = annotateFields(fields).map((f) => classifyField(f).ref);
+  assert.deepEqual(refs, ['english_level', 'english_score', 'education[0].school', null, 'english_level', 'english_score']);
 });

@@ -19,6 +19,12 @@ test('own keys: exact beats contained, the more specific word beats the shorter 
     ['E-mail：', ['email', 'high', 'self']],
     ['证件号码', ['idcard', 'high', 'self']],
     ['QQ号码', ['qq', 'medium', 'self']],
+    // An address of where one lives is no city.
+    ['现居住地址', ['address', 'medium', 'self']],
+    ['现居住地', ['city', 'high', 'self']],
+    ['外语水平', ['english_level', 'high', 'self']],
+    ['六级分数', ['english_score', 'high', 'self']],
+    ['英语成绩', ['english_score', 'high', 'self']],
     // No city word is contained in a bare "城市": it may as well mean the wished-for city.
     ['城市', [null, 'low', 'self']],
     ['', [null, 'low', 'self']],
@@ -59,6 +65,14 @@ test('exclusions keep a key from labels that ask for something else', () => {
   assert.equal(excluded('address', '联系地址'), false);
 });
 
+test('graduation inside an education section: an entry\'s end, but an expected graduation is the person\'s', () => {
+  const edu = (label) => pick(classifyField(text(label, { section: '教育经历', entryIndex: 1 })));
+  assert.deepEqual(edu('毕业年份'), ['education[1].end', 'high', 'education']);
+  assert.deepEqual(edu('入学年份'), ['education[1].start', 'high', 'education']);
+  assert.deepEqual(edu('预计毕业年份'), ['graduation', 'high', 'self']);
+  assert.deepEqual(edu('预计毕业时间（年）'), ['graduation', 'medium', 'self']);
+});
+
 test('the placeholder answers only when the label gives nothing, and only with low confidence', () => {
   assert.deepEqual(pick(classifyField(text('', { placeholder: '手机号' }))), ['phone', 'low', 'self']);
   assert.deepEqual(pick(classifyField(text('联系方式', { placeholder: '请输入手机号' }))), ['phone', 'low', 'self']);
@@ -91,6 +105,13 @@ test('inside a list section a label answers from that entry, never from the pers
     [{ label: '所学专业', section: 'Education' }, ['education[0].major', 'medium', 'education']],
     [{ label: '公司', section: '工作经历' }, ['internships[0].company', 'high', 'internships']],
     [{ label: '联系人姓名', section: '紧急联系人' }, ['emergency[0].name', 'high', 'emergency']],
+    // A label naming another list of people beats the section's.
+    [{ label: '紧急联系人姓名', section: '家庭情况' }, ['emergency[0].name', 'medium', 'emergency']],
+    [{ label: '父亲姓名', section: '家庭情况' }, ['family[0].name', 'medium', 'family']],
+    // The person's English level named exactly under their own list; never under other people's.
+    [{ label: '外语水平', section: '教育经历' }, ['english_level', 'high', 'self']],
+    [{ label: '外语水平', section: '家庭成员' }, [null, 'low', 'family']],
+    [{ label: '意向城市（可多选）', section: '实习与求职意向' }, ['expected_city', 'medium', 'self']],
     [{ label: '邮箱', section: '家庭成员' }, [null, 'low', 'family']],
     [{ label: '邮箱', section: '基本信息' }, ['email', 'high', 'self']],
     [{ label: '证书名称', section: '资格证书', entryIndex: 1 }, ['certificates[1].name', 'high', 'certificates']],

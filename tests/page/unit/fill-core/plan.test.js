@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  planField, buildPlan, countSegments, dedupeSameSection, canonRef,
+  planField, buildPlan, countSegments, dedupeSameSection, dedupeKey, canonRef,
 } from '../../../../src/page/fill-core/plan.js';
 import { annotateFields } from '../../../../src/page/fill-core/annotate.js';
 import { classifyField } from '../../../../src/page/fill-core/classify.js';
@@ -140,10 +140,50 @@ test('choice kinds pick a page option that means the profile value', () => {
   }
 });
 
+test('a place over a row of drop-downs: the first level from its options, later levels on the page', () => {
+  const profile = { hukou: '浙江杭州', name: '张三' };
+  const sheng = F('户口所在地', { kind: 'native_select', options: ['省', '北京市', '浙江省'], splitPart: 0 });
+  const shi = F('户口所在地', { id: 'w2', kind: 'native_select', options: ['市'], splitPart: 1 });
+  const plan = buildPlan([sheng, shi], profile, {});
+  assert.deepEqual(plan.actions.map((a) => [a.fieldId, a.value, a.regionPart]), [['w1', '浙江省', 0], ['w2', '浙江杭州', 1]]);
+  assert.deepEqual(plan.status.map((r) => r.state), ['待执行', '待执行']);
+  assert.deepEqual(plan.actions.map((a) => validateAction(a, profile).ok), [true, true]);
+  // The second level's choice is checked with the row's path.
+  assert.equal(validateAction({ ...plan.actions[1], value: '浙江省/杭州市' }, profile).ok, true);
+  assert.equal(validateAction({ ...plan.actions[1], value: '浙江省/宁波市' }, profile).ok, false);
+  const nowhere = planField({ ...sheng, options: ['省', '北京市'] }, C('hukou'), profile);
+  assert.deepEqual(row(nowhere), ['不确定', '选项里找不到「浙江杭州」的对应项']);
+});
+
 test('a date picker whose format the value cannot meet gets the raw value, without a transform', () => {
   const field = F('出生', { kind: 'date', dateFmt: 'D' });
   const { action } = planField(field, C('birth'), { birth: '2000-01' });
   assert.deepEqual([action.value, action.transform, action.dateAdaptive], ['2000-01', undefined, true]);
+});
+
+test('a numbered wish takes that place of the person\'s list, and passes step validation', () => {
+  const profile = { expected_city: '上海、杭州、南京', expected_position: '后端开发' };
+  const cities = { kind: 'native_select', options: ['北京', '上海', '杭州', '南京'] };
+  const cases = [
+    // [label, ref, value or the row when empty]
+    ['第一意向城市', 'expected_city', '上海'],
+    ['第二意向城市', 'expected_city', '杭州'],
+    ['意向城市3', 'expected_city', '南京'],
+    ['第四意向城市', 'expected_city', ['未填', '档案里没有第 4 个expected_city']],
+    ['第二意向岗位', 'expected_position', ['未填', '档案里没有第 2 个expected_position']],
+  ];
+  for (const [label, ref, want] of cases) {
+    const r = planField(F(label, cities), C(ref), profile);
+    if (Array.isArray(want)) {
+      assert.deepEqual(row(r), want, label);
+      continue;
+    }
+    assert.equal(r.action.value, want, label);
+    assert.deepEqual(validateAction(r.action, profile), { ok: true }, label);
+    assert.equal(validateAction({ ...r.action, value: '北京' }, profile).ok, false, label);
+  }
+  // Without an ordinal the whole list stays one value.
+  assert.deepEqual(row(planField(F('意向城市', cities), C('expected_city'), profile)), ['不确定', '选项里找不到「上海、杭州、南京」的对应项']);
 });
 
 test('no fitting option leaves the field uncertain', () => {
@@ -279,6 +319,17 @@ test('dedupeSameSection compares canonical references and transforms, and keeps 
   assert.deepEqual(out.status.map((s) => s.state), ['待执行', '不确定', '待执行', '待执行', '待执行']);
   assert.deepEqual(out.stats, { ai: 1 });
   assert.equal(plan.status[1].state, '待执行');
+});
+
+test('dedupeSameSection also keeps out a value an earlier pane put into the section, but not the same field again', () => {
+  const act = (fieldId, ref) => ({ op: 'fill', fieldId, source_ref: ref, field: { section: '' } });
+  const earlier = new Map([[dedupeKey(act('a', 'name')), 'a']]);
+  const out = dedupeSameSection({
+    actions: [act('a', 'name'), act('b', 'name'), act('c', 'phone')],
+    status: ['a', 'b', 'c'].map((id) => ({ id, state: '待执行', reason: '' })),
+  }, earlier);
+  assert.deepEqual(out.actions.map((a) => a.fieldId), ['a', 'c']);
+  assert.deepEqual(out.status.map((s) => s.state), ['待执行', '不确定', '待执行']);
 });
 
 test('canonRef folds the first education entry into the single keys', () => {

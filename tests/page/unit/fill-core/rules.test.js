@@ -8,7 +8,7 @@ const split = (role, idx) => F('获奖时间', { section: '获奖情况', dateGr
 
 test('each hard rule names its conflict', () => {
   const profile = {
-    phone: '13800138000', city: '杭州', birth: '2000-01-02', nation: '汉族',
+    phone: '13800138000', city: '杭州', birth: '2000-01-02', nation: '汉族', english_level: 'CET-4', english_score: '520',
     education: [{ school: '甲大学', end: '2024-06', desc: '学习' }],
     custom: [{ name: '驾照', value: 'C1' }],
   };
@@ -21,6 +21,7 @@ test('each hard rule names its conflict', () => {
     ['a drop-down beside the phone', F('手机号码', { kind: 'select_popup' }), 'phone', '下拉框（多半是区号/类型）不能放phone'],
     ['a person list in a drop-down', F('联系人电话', { kind: 'native_select' }), 'emergency[0].phone', '下拉框（多半是区号/类型）不能放phone'],
     ['area code', F('国家/地区'), 'city', '区号字段'],
+    ['a score of another level', F('六级分数'), 'english_score', 'CET6 的分数，档案的英语等级不同'],
     ['area code in English', F('', { placeholder: 'Country  Code' }), 'nation', '区号字段'],
     ['yes/no', F('是否接受调剂'), 'expected_city', '是/否问题'],
     ['ranking', F('专业排名'), 'education[0].gpa', '排名/满分类≠gpa'],
@@ -63,6 +64,7 @@ test('each hard rule names its conflict', () => {
 test('fitting references pass every rule', () => {
   const profile = {
     name: '张三', phone: '13800138000', gender: '男', graduation: '2024-06', expected_city: '杭州',
+    english_level: 'CET-6', english_score: '586',
     education: [{ school: '甲', start: '2020-09', end: '2024-06', gpa: '3.8' }, { school: '乙', start: '2024-09' }],
     awards: [{ name: '一等奖', date: '2022-05' }],
     certificates: [{ name: 'CPA', number: 'A123' }],
@@ -84,8 +86,11 @@ test('fitting references pass every rule', () => {
     [F('绩点排名'), 'education[0].rank_pct'],
     [F('证书编号', { section: '证书' }), 'certificates[0].number'],
     [F('父亲电话'), 'family[0].phone'],
+    [F('紧急联系人电话', { section: '家庭情况' }), 'emergency[0].phone'],
     [F('AI 实习经历'), 'internships[0].desc'],
     [F('区号'), 'phone_cc'],
+    [F('六级分数'), 'english_score'],
+    [F('英语成绩'), 'english_score'],
     // Custom entries skip the label rules: their name already matched.
     [F('入学时间说明'), 'custom[0].value'],
   ];
