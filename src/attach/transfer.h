@@ -25,7 +25,7 @@ nlohmann::json attach_err(const std::string& op, const std::string& message);
 void attach_reply(Core& app, const std::string& label, const nlohmann::json& reply);
 
 // The engine's reads carry `doc`, the token of the document that asks (see
-// main/shell/documents.h); a read from any other than the document the tab shows gets no answer,
+// core/documents.h); a read from any other than the document the tab shows gets no answer,
 // and every answer runs only in the document that asked.
 // attach-meta: the store's list without hashes or dates, to the engine of the tab `label`.
 void tab_attach_meta(Core& app, const std::string& label, const HookRequest& request);
