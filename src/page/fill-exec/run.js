@@ -25,6 +25,7 @@ const DEFAULT_WAIT_MS = 300;
 const NATIVE_OPEN_SETTLE_MS = 500;
 const NATIVE_TYPE_SETTLE_MS = 450;
 const PICKED_SETTLE_MS = 250;
+const PANEL_QUIET_MS = 150;
 // Steps that write into a field or press something on the page.
 const ACTING_OPS = ['fill', 'select', 'add_entry', 'click', 'open'];
 
@@ -145,12 +146,12 @@ async function reopenIfClosed(el, before) {
 
 // Pop-ups fade in, and on a slow machine the fading starts late: the pick waits until a panel or
 // a fresh option shows, for a while, and then until the panel has drawn what it holds (a column
-// of years is laid out only once it has been measured).
+// of years is laid out only once it has been measured, a few frames later on a busy machine).
 const popupOpen = (el, before) => datePanels(el).length > 0 || freshOptions(el, before);
 
 async function popupShown(el, before) {
   await waitUntil(() => popupOpen(el, before), POPUP_WAIT_MS);
-  await settleFor(OPEN_SETTLE_MS);
+  await settleFor(OPEN_SETTLE_MS, { quietMs: PANEL_QUIET_MS });
 }
 
 // A transparent search input cannot take a real click; the component around it can.
