@@ -11,13 +11,21 @@ const LISTLIKE_SEL = '[role="listbox"], [role="option"], [class*="autocomplete"]
 
 export const optionText = (el) => collapse(el.innerText || el.textContent);
 
-/** Visible option-like elements outside `near`, innermost of those sharing a text. */
+// Some libraries draw a control's pop-up inside the control rather than at the end of the page.
+const INNER_POPUP_SEL = '[role="listbox"], [role="menu"], [role="tree"], [class*="dropdown"], [class*="Dropdown"], [class*="popper"], [class*="menu"], [class*="Menu"]';
+
+function inOwnPopup(el, near) {
+  const popup = el.closest(INNER_POPUP_SEL);
+  return Boolean(popup) && popup !== near && near.contains(popup) && !popup.querySelector('input:not([type="hidden"])');
+}
+
+/** Visible option-like elements outside `near` (or in its own pop-up), innermost of those sharing a text. */
 export function listOptions(near) {
   const found = [];
   for (const el of document.querySelectorAll(OPTION_SEL)) {
     const raw = collapse(el.textContent);
     if (!raw || raw.length > 200) continue;
-    if (near && near.contains(el)) continue;
+    if (near && near.contains(el) && !inOwnPopup(el, near)) continue;
     if (isOwn(el) || !vis(el)) continue;
     const text = optionText(el);
     if (text.length < 1 || text.length > 40) continue;

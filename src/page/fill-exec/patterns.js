@@ -11,7 +11,7 @@ export const PLACEHOLDERISH_RE = /placeholder|placeHolder|PlaceHolder|selection-
 export const isItemBoundClass = (cls) => String(cls ?? '').split(/\s+/).some((c) => ITEM_BOUND_RE.test(c));
 
 const HEADING_CLASS_RES = [
-  /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)/i,
+  /(?:section|module|group|block|card|part|header)[-_]?(?:title|head(?:er)?|name)/i,
   /(?:^|[\s_-])title(?=$|\s)/i,
   /-title(?![a-z0-9])/i,
 ];
