@@ -25,14 +25,17 @@ export function listOptions(near) {
   for (const el of document.querySelectorAll(OPTION_SEL)) {
     const raw = collapse(el.textContent);
     if (!raw || raw.length > 200) continue;
-    if (near && near.contains(el) && !inOwnPopup(el, near)) continue;
+    // What holds the control (its form item) is none of its options.
+    if (near && (el.contains(near) || (near.contains(el) && !inOwnPopup(el, near)))) continue;
     if (isOwn(el) || !vis(el)) continue;
     const text = optionText(el);
     if (text.length < 1 || text.length > 40) continue;
     found.push({ el, text });
   }
+  // A list holding several of them is no option itself.
+  const holds = (o, n) => found.filter((p) => p !== o && o.el.contains(p.el)).length >= n;
   return found
-    .filter((o) => !found.some((p) => p !== o && p.text === o.text && o.el.contains(p.el)))
+    .filter((o) => !found.some((p) => p !== o && p.text === o.text && o.el.contains(p.el)) && !holds(o, 2))
     .map((o) => o.el);
 }
 
