@@ -52,6 +52,12 @@ const RUNS = [
     ONGOING, 'education.0.range', null],
 ];
 
+const SAVED_CARDS = [
+  // [form, clicks to the add button, the add button's text, the name box, the saving button's text]
+  ['form-viewui-1', [], '添加项目经历', '.ivu-drawer input', '保存'],
+  ['form-antd-1', ['实习经历'], '+ 添加项目经历', '#project_name', '保 存'],
+];
+
 describe('controls of libraries no other form uses', () => {
   const { open } = fixturePages();
 
@@ -67,6 +73,22 @@ describe('controls of libraries no other form uses', () => {
       }, CAMPUS_PROFILE);
       const missing = wanted.filter((w) => !fields.some((f) => JSON.stringify(f) === JSON.stringify(w)));
       assert.deepEqual(missing, [], JSON.stringify(fields));
+    });
+  }
+
+  // A saved entry's card is titled with the entry's name: the list's add button below it stays
+  // in the list's section.
+  for (const [form, clicks, add, nameBox, save] of SAVED_CARDS) {
+    it(`${form}: a saved project card heads only itself`, async () => {
+      const { page, world } = await open(`/${form}/`);
+      await page.waitForLoadState('load');
+      await page.waitForTimeout(500);
+      await clickAll(page, [...clicks, add]);
+      await page.locator(nameBox).first().fill('分布式日志检索系统');
+      await clickAll(page, [save]);
+      await page.getByText('分布式日志检索系统').first().waitFor();
+      const sec = await world.evaluate(() => __zindleExec.scan().page.addButtons.projects?.sec);
+      assert.equal(sec, '项目经历');
     });
   }
 
