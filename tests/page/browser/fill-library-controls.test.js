@@ -3,10 +3,11 @@
 // group's class name, drop-downs that keep their value in a hidden input or sit in a table with
 // roles, cards titled in a card head (a saved entry's card heads itself alone), cards in the
 // order their section asks, a label for an id the page repeats, cascaders whose pop-up lies
-// inside the control or in one list box, and a date range kept in one box.
+// inside the control or in one list box, a date range kept in one box, and a date picker that
+// shows no prompt but whose label names a date.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { fixturePages, runOnField, model } from './fill-steps.js';
+import { fixturePages, runOnField, planAndRun, model } from './fill-steps.js';
 import { valueAt, isBlank } from './form-score.js';
 import { CAMPUS_PROFILE } from '../fixtures/campus-profile.js';
 
@@ -91,6 +92,16 @@ describe('controls of libraries no other form uses', () => {
       assert.equal(sec, '项目经历');
     });
   }
+
+  // A date picker without a prompt, labelled "可到岗日期", takes the whole date from the plan.
+  it('form-viewui-1: the plan fills a date labelled as a date to the day', async () => {
+    const { page, world } = await open('/form-viewui-1/');
+    await page.waitForLoadState('load');
+    await page.waitForTimeout(500);
+    const ran = await planAndRun(world, CAMPUS_PROFILE);
+    assert.deepEqual(ran.filter(([label]) => label === '可到岗日期').map(([, ok]) => ok), [true]);
+    assert.equal((await model(page)).availability, '2026-07-01');
+  });
 
   for (const [form, clicks, label, action, profile, path, after] of RUNS) {
     it(`${form}: ${label} ← ${action.value}${profile === ONGOING ? ' (an ongoing end)' : ''}`, async () => {
