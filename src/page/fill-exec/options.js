@@ -32,11 +32,19 @@ export function listOptions(near) {
     if (text.length < 1 || text.length > 40) continue;
     found.push({ el, text });
   }
-  // A list holding several of them is no option itself.
-  const holds = (o, n) => found.filter((p) => p !== o && o.el.contains(p.el)).length >= n;
-  return found
-    .filter((o) => !found.some((p) => p !== o && p.text === o.text && o.el.contains(p.el)) && !holds(o, 2))
-    .map((o) => o.el);
+  // Of those sharing a text the innermost; a list holding several of them is no option itself.
+  const byEl = new Map(found.map((o) => [o.el, o]));
+  const outer = new Set();
+  const inner = new Map();
+  for (const o of found) {
+    for (let a = o.el.parentElement; a; a = a.parentElement) {
+      const p = byEl.get(a);
+      if (!p) continue;
+      inner.set(p, (inner.get(p) || 0) + 1);
+      if (p.text === o.text) outer.add(p);
+    }
+  }
+  return found.filter((o) => !outer.has(o) && (inner.get(o) || 0) < 2).map((o) => o.el);
 }
 
 /** The options that appeared since `before`, as a suggestion list under the input would. */
