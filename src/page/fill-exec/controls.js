@@ -1,7 +1,7 @@
 // Drop-downs and cascaders that show their value in a label element and hold no input: known by
 // their ARIA roles, else by a focusable element whose class names the control with a word that
 // several libraries share. The scan takes each such trigger as a field of its own.
-import { FIELD_SEL, clsOf, ownText, isOwn, holdsField } from './dom.js';
+import { FIELD_SEL, clsOf, ownText, isOwn } from './dom.js';
 
 export const LABEL_CONTROL_SEL = [
   '[role="combobox"]', '[aria-haspopup="listbox"]', '[aria-haspopup="tree"]', '[aria-haspopup="grid"]',
@@ -20,11 +20,20 @@ function namesControl(el) {
   });
 }
 
+// A grid with column headers of its own is a table of the form (rows of entries), not a pop-up.
+function inPopup(el) {
+  const popup = el.closest(POPUP_ROLES);
+  return Boolean(popup) && !(popup.matches('[role="grid"]') && popup.querySelector('[role="columnheader"]'));
+}
+
 const byAria = (el) => el.getAttribute('role') === 'combobox' || /^(?:listbox|tree|grid)$/.test(el.getAttribute('aria-haspopup') || '');
+
+// A hidden input inside a trigger only carries its value for a form post: the trigger is the field.
+const holdsShownField = (el) => Boolean(el.querySelector('input:not([type="hidden"]), textarea, select'));
 
 /** Whether a page element is such a trigger (and no input's part). `byClass` reports how it was known. */
 export function labelControlKind(el) {
-  if (el.matches(FIELD_SEL) || isOwn(el) || holdsField(el) || el.closest(POPUP_ROLES)) return null;
+  if (el.matches(FIELD_SEL) || isOwn(el) || holdsShownField(el) || inPopup(el)) return null;
   if (el.getAttribute('aria-disabled') === 'true' || /(?:^|[\s_-])(?:is-)?disabled(?:$|\s)/.test(clsOf(el))) return null;
   if (byAria(el)) return 'aria';
   return el.tabIndex >= 0 && namesControl(el) ? 'class' : null;

@@ -8,7 +8,7 @@ import { ownDisplay, clearPick } from './display.js';
 import { dateShownOk } from './compare.js';
 import { datePartsOf, withProfileDay } from './date-parts.js';
 import { panelPick, datePanels, confirmButton } from './date-panel.js';
-import { isSplitDate, rangeControlOf } from './fields.js';
+import { isSplitDate, rangeControlOf, isOneBoxRange } from './fields.js';
 import { freshInput } from './handles.js';
 import { settle, actAndSettle, waitUntil } from './wait.js';
 
@@ -50,8 +50,9 @@ export function findDatePager(wantYear, before, control) {
   return pagers.find((p) => !isBack(p)) || pagers[0];
 }
 
-// Option lists of years, months and days (drop-downs rather than calendars).
-async function genericPick(control, parts, before, action) {
+// Option lists of years, months and days (drop-downs rather than calendars). A range's end
+// is chosen in the later of two lists that offer the same number.
+async function genericPick(control, parts, before, action, side = 'start') {
   const c = core();
   const input = inputOf(control);
   const wantYear = parts.find((p) => p.p === 'y')?.n;
@@ -62,7 +63,8 @@ async function genericPick(control, parts, before, action) {
     let found = null;
     let pages = 0;
     for (let s = 0; s < MAX_SEARCHES && !found; s++) {
-      found = listOptions(control).filter((o) => !before.has(o)).find((o) => c.dateNumEquiv(n, PART_NAMES[p], optionText(o))) || null;
+      const hits = listOptions(control).filter((o) => !before.has(o) && c.dateNumEquiv(n, PART_NAMES[p], optionText(o)));
+      found = (side === 'end' ? hits[hits.length - 1] : hits[0]) || null;
       if (found) break;
       const pager = pages < MAX_PAGES ? findDatePager(wantYear, before, control) : null;
       if (pager) {
@@ -91,19 +93,28 @@ async function genericPick(control, parts, before, action) {
   return { ok: true, method, reason: '' };
 }
 
+// The profile's end of the range whose start `action` fills, or null (an ongoing end).
+function rangeEnd(action, raw) {
+  const ref = String(action.source_ref ?? '');
+  if (!ref.endsWith('.start')) return null;
+  const end = core().resolveRef(raw, ref.replace(/\.start$/, '.end'));
+  return core().isDateValue(end) ? String(end) : null;
+}
+
 // A range's end is chosen in the same opening as its start, from the same profile entry.
-async function pickRangeEnd(control, action, parts, raw) {
+async function pickRangeEnd(control, action, parts, raw, before) {
   const input = inputOf(control);
   const range = rangeControlOf(input);
   const inputs = range ? [...range.querySelectorAll('input')] : [];
-  const ref = String(action.source_ref ?? '');
-  if (inputs.length !== 2 || inputs[0] !== input || !ref.endsWith('.start') || !datePanels(control).length) return null;
-  const end = core().resolveRef(raw, ref.replace(/\.start$/, '.end'));
+  const oneBox = isOneBoxRange(input);
+  if (!oneBox && (inputs.length !== 2 || inputs[0] !== input || !datePanels(control).length)) return null;
+  const end = rangeEnd(action, raw);
   // Half a range voids the whole range in one library: an ongoing end is left to the user.
-  if (!core().isDateValue(end)) return null;
-  const nums = (String(end).match(/\d+/g) || []).map(Number);
+  if (!end) return null;
+  const nums = (end.match(/\d+/g) || []).map(Number);
   const endParts = parts.map((p, i) => ({ n: nums[i], p: p.p })).filter((p) => p.n !== undefined);
-  return panelPick(control, endParts, 'end');
+  const r = await panelPick(control, endParts, 'end');
+  return oneBox && r.declined ? genericPick(control, endParts, before, action, 'end') : r;
 }
 
 // A panel that waits for its own confirm once the date (or both ends of a range) is chosen.
@@ -114,6 +125,7 @@ async function confirmPanel(control) {
   await actAndSettle(() => pressAndClick(ok), PANEL_CONFIRM_SETTLE_MS, { until: () => !datePanels(control).length });
 }
 
+const HALF_RANGE = '起止时间在同一个框里，两端没能都按档案选上';
 const numberCount = (s) => (String(s ?? '').match(/\d+/g) || []).length;
 
 /**
@@ -130,11 +142,16 @@ export async function dateAdaptivePick(control, action, before, raw) {
   if (!parts.length) return result(false, 'js', `日期面板/列表里找不到「${action.value}」（可能是别处的弹层）`);
   const rawValue = c.resolveRef(raw, action.source_ref);
   const panelParts = withProfileDay(parts, c.isDateValue(rawValue) ? rawValue : '', split);
+  const oneBox = isOneBoxRange(input);
   let r = await panelPick(control, panelParts);
   if (r.declined) {
     r = await genericPick(control, parts, before, action);
+    if (r.ok && oneBox) {
+      const end = await pickRangeEnd(control, action, parts, raw, before);
+      if (!end || !end.ok) r = { ok: false, method: r.method, reason: HALF_RANGE };
+    }
   } else if (r.ok) {
-    const end = await pickRangeEnd(control, action, panelParts, raw);
+    const end = await pickRangeEnd(control, action, panelParts, raw, before);
     if (end && !end.declined && end.method === 'native') r.method = 'native';
     // Half a range is never confirmed: choosing it alone voids the range in one library.
     const half = rangeControlOf(input) && String(action.source_ref ?? '').endsWith('.start') && (!end || end.declined || !end.ok);
@@ -154,6 +171,16 @@ export async function dateAdaptivePick(control, action, before, raw) {
   // A control that took the year alone shows the year alone.
   const value = r.yearOnly ? String(panelParts[0].n) : String(action.value ?? '');
   const agrees = dateShownOk(value, shown) || (numberCount(value) === 3 && dateShownOk(value.slice(0, 7), shown));
+  // One box shows both ends: the start and the profile's end, in that order.
+  if (oneBox) {
+    const end = rangeEnd(action, raw);
+    const both = agrees && end && dateShownOk(`${value} ${end}`, shown);
+    if (!both) {
+      const cleared = await clearPick(now);
+      return result(false, method, `${HALF_RANGE}（显示「${shown}」，${cleared ? '已清空' : '请手动改'}）`);
+    }
+    return result(true, method);
+  }
   if (!agrees) {
     const cleared = await clearPick(now);
     return result(false, method, `日期回读对不上（显示「${shown}」，${cleared ? '已清空' : '请手动改'}）`);

@@ -10,10 +10,17 @@ import { gridPlace, withGridCache } from './grid.js';
 
 const uninformativeText = (t) => core().uninformative({ label: t, placeholder: '' });
 
+// Ids repeat on some pages (a side sheet's form beside the page's own): the label for the id
+// that lies nearest the control.
 function labelForId(el) {
   if (!el.id) return '';
-  const label = document.querySelector(`label[for="${CSS.escape(el.id)}"]`);
-  return label ? ownText(label) : '';
+  const labels = [...document.querySelectorAll(`label[for="${CSS.escape(el.id)}"]`)];
+  if (labels.length < 2) return labels.length ? ownText(labels[0]) : '';
+  for (let a = el.parentElement; a; a = a.parentElement) {
+    const near = labels.find((l) => a.contains(l));
+    if (near) return ownText(near);
+  }
+  return '';
 }
 
 function labelledBy(el) {
@@ -188,10 +195,26 @@ export function isRequired(el, label) {
 const RANGE_CONTROL_SEL = '[class*="range-editor"], [class*="range-picker"], [class*="RangePicker"], [class*="date-range"], [class*="daterange"], .ant-picker-range';
 const TEXT_INPUT_SEL = 'input:not([type="hidden"]):not([type="checkbox"]):not([type="radio"])';
 
-/** The range control around a date input: named so, or a date picker holding exactly two inputs. */
+// One box of a date picker that holds both ends: its prompt names two ("入学年月 ~ 毕业年月").
+const TWO_PROMPTS_RE = /\S\s*(?:~|～|至|到|—|\s-\s)\s*\S/;
+
+function oneBoxRange(el) {
+  if (el.tagName !== 'INPUT' || !TWO_PROMPTS_RE.test(el.getAttribute('placeholder') || '')) return null;
+  return ancestors(el, 6).find((a) => DATE_HOST_RE.test(clsOf(a)) && a.querySelectorAll(TEXT_INPUT_SEL).length === 1) || null;
+}
+
+/** Whether a date control keeps both ends of a range in its one box. */
+export const isOneBoxRange = (el) => Boolean(el && oneBoxRange(el));
+
+/**
+ * The range control around a date input: named so, a date picker holding exactly two inputs, or
+ * one box whose prompt names both ends.
+ */
 export function rangeControlOf(el) {
   const named = el?.closest?.(RANGE_CONTROL_SEL);
   if (named || !el) return named || null;
+  const oneBox = oneBoxRange(el);
+  if (oneBox) return oneBox;
   let pair = null;
   for (const a of ancestors(el, 8)) {
     if (isItemBoundClass(clsOf(a))) return null;

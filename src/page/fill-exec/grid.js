@@ -4,6 +4,7 @@ import { cleanLabel } from './patterns.js';
 import {
   FIELD_SEL, ownText, ancestors, isHiddenInput, precedes, core,
 } from './dom.js';
+import { LABEL_CONTROL_SEL } from './controls.js';
 
 const TABLE_SEL = 'table, [role="table"], [role="grid"], [role="treegrid"]';
 const ROW_SEL = 'tr, [role="row"]';
@@ -85,9 +86,10 @@ function separateHeaderRow(table) {
 }
 
 // A cell beside a text cell is a layout table's field ("姓名 | [ ]"): its label is that text.
+// A drop-down without an input shows its prompt as text, but is a field too.
 function besideLabelCell(cell) {
   const prev = cell.previousElementSibling;
-  if (!prev || prev.querySelector(FIELD_SEL)) return false;
+  if (!prev || prev.querySelector(`${FIELD_SEL}, ${LABEL_CONTROL_SEL}`)) return false;
   const t = ownText(prev);
   return Boolean(t) && !NUMBER_RE.test(t);
 }

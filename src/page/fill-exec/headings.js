@@ -1,6 +1,6 @@
 // Section headings and the section an element lies in.
 import {
-  ITEM_LABEL_RE, isHeadingClass, headingTextOk, isStructuralHeadingText, cleanHeading, isAddText, withoutNote,
+  ITEM_LABEL_RE, isHeadingClass, headingTextOk, isStructuralHeadingText, cleanHeading, isAddText, withoutNote, isEmptyStateText,
 } from './patterns.js';
 import {
   FIELD_SEL, clsOf, collapse, isOwn, holdsField, indexAtOrBefore, precedes, core,
@@ -78,10 +78,29 @@ export function collectHeadings(root = document.body) {
   return panes.length ? mergeInOrder(out, panes) : out;
 }
 
+// Text a block shows besides its title, its buttons and an empty list's note.
+function shownBesides(block, title) {
+  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+    const at = n.parentElement;
+    if (title.contains(n) || at.closest(BUTTON_SEL) || isOwn(at) || !collapse(n.nodeValue)) continue;
+    if (!isEmptyStateText(collapse(at.textContent))) return true;
+  }
+  return false;
+}
+
+// A title inside a block that ended before `el` and shows values without fields (a saved
+// entry's card: "分布式日志检索系统" over its role and dates) heads that card alone.
+function headsClosedCard(title, el) {
+  let block = title;
+  while (block.parentElement && !block.parentElement.contains(el) && block.parentElement !== document.body) block = block.parentElement;
+  return block !== title && !holdsField(block) && shownBesides(block, title);
+}
+
 /** The heading an element lies under: the last before it, where a pane's title heads only its pane. */
 export function headingEntryOf(el, headings) {
   let at = indexAtOrBefore(headings, el, (x) => x.el);
-  while (at >= 0 && headings[at].pane && !headings[at].el.contains(el)) at--;
+  while (at >= 0 && !headings[at].el.contains(el) && (headings[at].pane || headsClosedCard(headings[at].el, el))) at--;
   return at >= 0 ? headings[at] : null;
 }
 

@@ -12,21 +12,40 @@ const LISTLIKE_SEL = '[role="listbox"], [role="option"], [class*="autocomplete"]
 
 export const optionText = (el) => collapse(el.innerText || el.textContent);
 
-/** Visible option-like elements outside `near`, innermost of those sharing a text. */
+// Some libraries draw a control's pop-up inside the control rather than at the end of the page.
+const INNER_POPUP_SEL = '[role="listbox"], [role="menu"], [role="tree"], [class*="dropdown"], [class*="Dropdown"], [class*="popper"], [class*="menu"], [class*="Menu"]';
+
+function inOwnPopup(el, near) {
+  const popup = el.closest(INNER_POPUP_SEL);
+  return Boolean(popup) && popup !== near && near.contains(popup) && !popup.querySelector('input:not([type="hidden"])');
+}
+
+/** Visible option-like elements outside `near` (or in its own pop-up), innermost of those sharing a text. */
 export function listOptions(near) {
   const found = [];
   for (const el of document.querySelectorAll(OPTION_SEL)) {
     const raw = collapse(el.textContent);
     if (!raw || raw.length > 200) continue;
-    if (near && near.contains(el)) continue;
+    // What holds the control (its form item) is none of its options.
+    if (near && (el.contains(near) || (near.contains(el) && !inOwnPopup(el, near)))) continue;
     if (isOwn(el) || !vis(el)) continue;
     const text = optionText(el);
     if (text.length < 1 || text.length > 40) continue;
     found.push({ el, text });
   }
-  return found
-    .filter((o) => !found.some((p) => p !== o && p.text === o.text && o.el.contains(p.el)))
-    .map((o) => o.el);
+  // Of those sharing a text the innermost; a list holding several of them is no option itself.
+  const byEl = new Map(found.map((o) => [o.el, o]));
+  const outer = new Set();
+  const inner = new Map();
+  for (const o of found) {
+    for (let a = o.el.parentElement; a; a = a.parentElement) {
+      const p = byEl.get(a);
+      if (!p) continue;
+      inner.set(p, (inner.get(p) || 0) + 1);
+      if (p.text === o.text) outer.add(p);
+    }
+  }
+  return found.filter((o) => !outer.has(o) && (inner.get(o) || 0) < 2).map((o) => o.el);
 }
 
 /** The options that appeared since `before`, as a suggestion list under the input would. */

@@ -11,7 +11,7 @@ export const PLACEHOLDERISH_RE = /placeholder|placeHolder|PlaceHolder|selection-
 export const isItemBoundClass = (cls) => String(cls ?? '').split(/\s+/).some((c) => ITEM_BOUND_RE.test(c));
 
 const HEADING_CLASS_RES = [
-  /(?:section|module|group|block|card|part|header)[-_]?(?:title|header|name)/i,
+  /(?:section|module|group|block|card|part|header)[-_]?(?:title|head(?:er)?|name)/i,
   /(?:^|[\s_-])title(?=$|\s)/i,
   /-title(?![a-z0-9])/i,
 ];
@@ -50,7 +50,7 @@ export const isRequiredClass = (cls) => REQUIRED_CLASS_RE.test(String(cls ?? '')
 const YEAR_ONLY_RE = /^[^月日]*年[^月日]*$/;
 
 // The date format a page asks for, from the input's type or its placeholder; failing those, a
-// label that names a year alone ("毕业年份") asks for the year.
+// label that names a year alone ("毕业年份") asks for the year, one that names a date the day.
 export function dateFmtOf(type, placeholder, label = '') {
   if (type === 'date') return 'YYYY-MM-DD';
   if (type === 'month') return 'YYYY-MM';
@@ -64,6 +64,8 @@ export function dateFmtOf(type, placeholder, label = '') {
   if (/\b(?:date|day)\b/i.test(p)) return 'YYYY-MM-DD';
   if (/\byear\b/i.test(p) && !/\bmonth\b/i.test(p)) return 'YYYY';
   if (!/[年月日]|date|day|month|year/i.test(p) && /年份?$/.test(cleanLabel(label))) return 'YYYY';
+  // A label that names a date ("开始日期", "可到岗日期") asks for the day, as a date picker holds it.
+  if (!/[年月日]|date|day|month|year/i.test(p) && /日期$/.test(cleanLabel(label))) return 'YYYY-MM-DD';
   return 'YYYY-MM';
 }
 

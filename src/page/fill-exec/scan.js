@@ -39,7 +39,7 @@ function isCandidate(el) {
   return !isHiddenInput(el);
 }
 
-const RADIO_GROUP_SEL = '[role="radiogroup"], [class*="radio-group"], [class*="RadioGroup"]';
+const RADIO_GROUP_SEL = '[role="radiogroup"], [class*="radio-group"], [class*="RadioGroup"], [class*="radioGroup"]';
 
 // The profile of the current fill: the order a section asks for is read against its entries.
 let entryProfile = null;
@@ -48,8 +48,8 @@ export function setEntryProfile(profile) {
   entryProfile = profile;
 }
 
-// The profile entry a grid row stands for: its place in the list, in the order its section asks.
-function gridEntry(f, el, row, ctx) {
+// The profile entry a list's place (a grid row, a card) stands for, in the order its section asks.
+function listEntry(f, el, row, ctx) {
   const c = core();
   const list = c.sectionListOf(f.section);
   if (!list || !entryProfile) return row;
@@ -109,13 +109,14 @@ function numberEntry(f, el, seen, ctx) {
   }
   const place = gridPlace(el);
   if (place) {
-    f.entryIndex = gridEntry(f, el, place.row, ctx);
+    f.entryIndex = listEntry(f, el, place.row, ctx);
     f.regionEntry = f.entryIndex;
     return;
   }
   const key = `${f.section}\u0001${dialog ? regionOf(dialog) : ''}\u0001${f.label}`;
-  f.entryIndex = seen.get(key) || 0;
-  seen.set(key, f.entryIndex + 1);
+  const count = seen.get(key) || 0;
+  seen.set(key, count + 1);
+  f.entryIndex = dialog ? count : listEntry(f, el, count, ctx);
 }
 
 // A later control of a row that one label opens (省/市, 年/月) is a part of the same field:
@@ -129,9 +130,18 @@ function joinRow(f, part, prev) {
   return true;
 }
 
+// The group a library marks around its radios: the nearest marked ancestor holding more than
+// this one radio (a radio's own wrapper may carry the group's name too, "radio-group-item").
+function markedGroup(el) {
+  for (let a = el.parentElement?.closest(RADIO_GROUP_SEL); a; a = a.parentElement?.closest(RADIO_GROUP_SEL)) {
+    if (a.querySelectorAll('input[type="radio"]').length > 1) return a;
+  }
+  return null;
+}
+
+// A marked group before the name: some libraries give every group on a page the same name.
 function radioGroupKey(el) {
-  if (el.name) return `name:${el.name}`;
-  return el.closest(RADIO_GROUP_SEL) || el.parentElement;
+  return markedGroup(el) || (el.name ? `name:${el.name}` : el.parentElement);
 }
 
 // The element around every box of a radio or check box group and nothing else to fill: a
@@ -139,7 +149,7 @@ function radioGroupKey(el) {
 // not its label.
 export function groupHolder(radios) {
   const first = radios[0];
-  const marked = first.closest(RADIO_GROUP_SEL);
+  const marked = markedGroup(first);
   if (marked) return marked;
   let holder = first.parentElement;
   while (holder && holder !== document.body && (holder.tagName === 'LABEL' || !radios.every((r) => holder.contains(r)))) {

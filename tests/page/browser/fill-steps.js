@@ -106,16 +106,25 @@ const ROW_RE = /^(★ )?● (.*) — (已填|未填|需补充|不确定)(?:（(.
 
 /**
  * What the review panel shows: its headline, the counts of its legend and its rows as
- * { star, name, state, reason } (name: the section, " · " and the label, as shown).
+ * { star, name, state, reason } (name: the section, " · " and the label, as shown), and the lines of
+ * the attachments, as shown.
  */
 export function readReview(page) {
   return page.evaluate(() => {
     const panel = document.getElementById('zindle-review');
     if (!panel) return null;
-    const [, head, legend, ...rows] = panel.children;
-    return { headline: head.textContent, legend: legend.textContent, rows: rows.map((r) => r.textContent) };
+    const [, head, legend, ...rest] = panel.children;
+    // The attachments' lines come last, under a heading of their own.
+    const firstAttachment = rest.findIndex((r) => r.classList.contains('zindle-attach-row'));
+    const rows = firstAttachment < 0 ? rest : rest.slice(0, firstAttachment - 1);
+    const attachments = firstAttachment < 0 ? [] : rest.slice(firstAttachment);
+    return {
+      headline: head.textContent, legend: legend.textContent,
+      rows: rows.map((r) => r.textContent), attachments: attachments.map((r) => r.textContent),
+    };
   }).then((r) => r && {
     headline: r.headline,
+    attachments: r.attachments,
     counts: Object.fromEntries([...r.legend.matchAll(/●(\S+) (\d+)/g)].map((m) => [m[1], Number(m[2])])),
     rows: r.rows.map((text) => {
       const m = ROW_RE.exec(text);

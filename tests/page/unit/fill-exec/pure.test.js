@@ -70,11 +70,12 @@ test('titles, formats, labels and add buttons as pages write them', () => {
   const fmts = [['date', '', 'YYYY-MM-DD'], ['month', '', 'YYYY-MM'], ['text', 'yyyy-mm-dd', 'YYYY-MM-DD'], ['text', 'YYYY/MM', 'YYYY-MM'],
     ['text', 'yyyy', 'YYYY'], ['text', '请选择日期', 'YYYY-MM-DD'], ['text', 'Select date', 'YYYY-MM-DD'], ['text', 'Select month', 'YYYY-MM'], ['text', '请选择', 'YYYY-MM']];
   for (const [type, ph, want] of fmts) assert.equal(dateFmtOf(type, ph), want, ph);
-  // A year alone, by the placeholder or, when that names no precision, by the label.
+  // A year alone or a day, by the placeholder or, when that names no precision, by the label.
   const years = [['选择年份', '', 'YYYY'], ['请选择年', '', 'YYYY'], ['请选择年月', '毕业年份', 'YYYY-MM'],
-    ['请选择', '毕业年份', 'YYYY'], ['', '* 入学年：', 'YYYY'], ['请选择', '毕业时间', 'YYYY-MM'], ['选择日期', '出生年份', 'YYYY-MM-DD']];
+    ['请选择', '毕业年份', 'YYYY'], ['', '* 入学年：', 'YYYY'], ['请选择', '毕业时间', 'YYYY-MM'], ['选择日期', '出生年份', 'YYYY-MM-DD'],
+    ['', '开始日期', 'YYYY-MM-DD'], ['请选择', '可到岗日期：', 'YYYY-MM-DD'], ['请选择月份', '入学日期', 'YYYY-MM']];
   for (const [ph, label, want] of years) assert.equal(dateFmtOf('text', ph, label), want, `${ph} ${label}`);
-  for (const cls of ['section-title', 'module_header', 'el-dialog__title', 'title', 'ant-card-head-title']) assert.equal(isHeadingClass(cls), true, cls);
+  for (const cls of ['section-title', 'module_header', 'el-dialog__title', 'title', 'ant-card-head-title', 'ivu-card-head', 'block-head']) assert.equal(isHeadingClass(cls), true, cls);
   for (const cls of ['subtitle-text', 'el-date-picker__header-label', 'titles']) assert.equal(isHeadingClass(cls), false, cls);
   assert.equal(isStructuralHeadingText('实习经历'), true);
   assert.equal(isStructuralHeadingText('期望工作'), true);
