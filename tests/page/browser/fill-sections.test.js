@@ -24,11 +24,8 @@ const stateOf = (review, name) => review.rows.filter((r) => r.name === name).map
 describe('sections the user must open', () => {
   const { open } = fixturePages();
 
-  // Known fault, still open: on Arco the scan finds no pane for the opened tab (its lazily
-  // rendered panes all count as shown), so the second tab's fields take the last tab's title.
-  const KNOWN = { arco: 'Arco: the opened tab\'s pane is not found, its fields take the last tab\'s title' };
   for (const library of ['arco', 'naive']) {
-    it(`${library}: every tab pane and the collapsed panel in it are filled, in their own sections`, { todo: KNOWN[library] }, async () => {
+    it(`${library}: every tab pane and the collapsed panel in it are filled, in their own sections`, async () => {
       const { page, world, hooks } = await open(`/sections-${library}/`);
       const { review } = await pressFill(page, world, hooks, CAMPUS_PROFILE);
       assert.deepEqual(await modelAfterRerender(page), FILLED);
