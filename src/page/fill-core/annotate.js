@@ -83,11 +83,17 @@ function pointRoles(label) {
   return { 3: [`${p}_year`, `${p}_month`, `${p}_day`], 2: [`${p}_year`, `${p}_month`] };
 }
 
-// Date groups of one section: { index in fields -> { idx, role } }.
+// Date groups of one section: { index in fields -> { idx, role } }. A highest-degree block
+// holds one date per label (毕业时间 as year and month), no ranges; entries beside it may.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
-  // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
-  const range = RANGE_LISTS.includes(list) && !members.some((m) => m.field.highest);
+  const highest = members.filter((m) => m.field.highest);
+  const rest = members.filter((m) => !m.field.highest);
+  if (highest.length) datesOf(list, highest, out, false);
+  if (rest.length) datesOf(list, rest, out, RANGE_LISTS.includes(list));
+}
+
+function datesOf(list, members, out, range) {
   rowDates(list, members, out, range);
   // A row's later parts belong to its first control: they are no further entries.
   const labelCounts = countBy(members.filter((m) => !(m.field.splitPart > 0)), (m) => m.label);

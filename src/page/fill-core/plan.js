@@ -287,8 +287,10 @@ const DEDUPE_REASON = '同一档案项已填到同分区的另一个字段，未
 /** What two actions share when they would put one profile value twice into a section; null for others. */
 export function dedupeKey(a) {
   if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return null;
-  // The parts of one row (省 and 市) are different fields of one value.
-  return JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '', a.field?.splitPart ?? '']);
+  // The parts of one row (省 and 市) are different fields of one value; an entry the page's
+  // structure tells (a dialog, a table row) is a block of its own beside the section's fields.
+  const f = a.field || {};
+  return JSON.stringify([String(f.section ?? ''), canonRef(a.source_ref), a.transform ?? '', f.splitPart ?? '', f.regionEntry ?? '']);
 }
 
 // One profile value goes into one field of a section; later rivals stay empty. `earlier` maps

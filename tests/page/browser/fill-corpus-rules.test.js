@@ -23,6 +23,8 @@ const CASES = [
   ['form-element-plus-1', 'Element Plus', ['cet6Score', 'city1', 'city2']],
   ['form-element-ui-1', 'element-ui', ['englishLevel', 'englishScore']],
   ['form-tdesign-1', 'TDesign', ['gender', 'english_level', 'cet6_score', 'expected_city']],
+  // 最高学历 beside an add button whose entries open in a drawer, each with a 学历 of its own.
+  ['form-naive-1', 'Naive UI', ['degree', 'grad_year', 'education.0.degree', 'education.1.degree']],
 ];
 
 const specOf = async (form) => (await import(pathToFileURL(path.join(REPO_ROOT, 'tests/page/fixtures', form, 'expect.js')))).default;

@@ -28,11 +28,8 @@ const FORM_CASES = [
 describe('pickers of several libraries in a whole fill', () => {
   const pages = fixturePages();
 
-  // Known fault, still open: Naive UI's award drawer, whose month range does not take, is never
-  // saved, and the fields behind the open drawer count as unseen.
-  const KNOWN = { 'form-naive-1': 'the open award drawer hides the fields behind it' };
   for (const [form, paths] of FORM_CASES) {
-    it(`${form}: ${paths.join(', ')}`, { todo: KNOWN[form] }, async () => {
+    it(`${form}: ${paths.join(', ')}`, async () => {
       const expected = await expectations(form);
       const { page, hooks, world } = await pages.open(`/${form}/`);
       await page.waitForLoadState('load');
