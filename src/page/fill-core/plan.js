@@ -10,7 +10,7 @@ import { formatDate, mappedValue, matchDateOption, listItem } from './dates.js';
 import { hardRuleConflict } from './rules.js';
 import { countSegments } from './segments.js';
 import { joinReason } from './review.js';
-import { highestRef } from './highest.js';
+import { highestRef, highestEntryIndex } from './highest.js';
 import { REGION_KEYS, regionStep } from './regions.js';
 import { entryPermutation } from './order.js';
 
@@ -40,8 +40,11 @@ export function canonRef(ref) {
 
 function fallbackRef(ref, profile) {
   if (present(resolveRef(profile, ref))) return ref;
+  // The person's own school, major and degree are the first entry's only when it is the only
+  // or the highest one.
   const edu = CANON_EDU_RE.exec(ref);
-  if (edu && present(resolveRef(profile, edu[1]))) return edu[1];
+  const onlyOrHighest = profile?.education?.length === 1 || highestEntryIndex(profile) === 0;
+  if (edu && present(resolveRef(profile, edu[1])) && onlyOrHighest) return edu[1];
   // Awards, competitions and certificates often keep the full date under "year".
   const dated = /^(.*\[\d+\])\.date$/.exec(ref);
   if (dated && present(resolveRef(profile, `${dated[1]}.year`))) return `${dated[1]}.year`;

@@ -84,6 +84,10 @@ test('fallbacks: the first education entry stands for the single key, and a date
   const profile = { degree: '硕士', education: [{ school: '甲大学' }], awards: [{ name: '奖', year: '2022-05' }] };
   let r = planField(F('学历'), C('education[0].degree', { scope: 'education' }), profile);
   assert.deepEqual([r.action.source_ref, r.action.value], ['degree', '硕士']);
+  // Beside a later, higher entry the first is not the person's own: its missing degree stays missing.
+  const two = { ...profile, school: '乙大学', education: [{ school: '甲大学' }, { school: '乙大学', degree: '硕士' }] };
+  r = planField(F('学历'), C('education[0].degree', { scope: 'education' }), two);
+  assert.deepEqual([r.action, r.status.reason], [null, '档案缺：education[0].degree']);
   r = planField(F('获奖时间', { section: '获奖情况' }), C('awards[0].date', { scope: 'awards' }), profile);
   assert.deepEqual([r.action.source_ref, r.action.value, r.status.ref], ['awards[0].year', '2022-05', 'awards[0].year']);
 });
