@@ -21,6 +21,15 @@ const FORM_AREA_LEVELS = 8;
 const tokens = (el) => clsOf(el).split(/\s+/).filter(Boolean);
 const hasToken = (el, re) => tokens(el).some((t) => re.test(t));
 const textOf = (el) => collapse(el?.textContent);
+const SPOKEN_SEL = '[aria-live], [role="status"], [role="alert"]';
+
+// A tab's title without what a screen-reader region inside it announces ("Tab 2 of 4").
+function titleOf(el) {
+  if (!el?.querySelector(SPOKEN_SEL)) return textOf(el);
+  const clone = el.cloneNode(true);
+  for (const n of clone.querySelectorAll(SPOKEN_SEL)) n.remove();
+  return textOf(clone);
+}
 
 function shownField(el) {
   for (const x of el.querySelectorAll(FIELD_SEL)) if (!isOwn(x) && !isHiddenInput(x)) return true;
@@ -151,7 +160,7 @@ export function isFormTabGroup(group, inLoginBox) {
 
 /** A tab that can be opened: shown, enabled, not selected, with a short title. */
 export function openableTab(tab) {
-  return vis(tab) && !isDisabledTab(tab) && !isSelectedTab(tab) && headingTextOk(textOf(tab));
+  return vis(tab) && !isDisabledTab(tab) && !isSelectedTab(tab) && headingTextOk(titleOf(tab));
 }
 
 // -- collapsed panels --
@@ -214,10 +223,10 @@ export function paneTitles(root = document.body) {
   };
   for (const d of root.querySelectorAll('details')) add(d, textOf(d.querySelector(':scope > summary')));
   for (const group of tabGroups(root)) {
-    for (const tab of group.tabs) add(paneOfTab(tab, group), textOf(tab));
+    for (const tab of group.tabs) add(paneOfTab(tab, group), titleOf(tab));
   }
   for (const p of root.querySelectorAll('[role="tabpanel"][aria-labelledby]')) {
-    if (!out.some((x) => x.el === p)) add(p, textOf(document.getElementById(p.getAttribute('aria-labelledby'))));
+    if (!out.some((x) => x.el === p)) add(p, titleOf(document.getElementById(p.getAttribute('aria-labelledby'))));
   }
   for (const h of root.querySelectorAll('[aria-expanded]')) {
     if (!isSectionHeader(h)) continue;
