@@ -10,10 +10,17 @@ import { gridPlace, withGridCache } from './grid.js';
 
 const uninformativeText = (t) => core().uninformative({ label: t, placeholder: '' });
 
+// Two forms of one page may give their controls the same id (a drawer's "name" beside the
+// form's): of the labels for that id, the one nearest the control is its own.
 function labelForId(el) {
   if (!el.id) return '';
-  const label = document.querySelector(`label[for="${CSS.escape(el.id)}"]`);
-  return label ? ownText(label) : '';
+  const labels = [...document.querySelectorAll(`label[for="${CSS.escape(el.id)}"]`)];
+  if (labels.length > 1) {
+    const near = [el, ...ancestors(el, 12, false)].find((a) => labels.some((l) => a.contains(l)));
+    const own = near && labels.find((l) => near.contains(l));
+    return own ? ownText(own) : '';
+  }
+  return labels.length ? ownText(labels[0]) : '';
 }
 
 function labelledBy(el) {
@@ -205,12 +212,14 @@ export function rangeControlOf(el) {
   return null;
 }
 
-// One date spread over several inputs of one form item. The two inputs of a range control
-// are one range, not the parts of one date.
+const CELL_ROLES = ['cell', 'gridcell'];
+
+// One date spread over several inputs of one form item, or of one table cell in a grid of
+// entries. The two inputs of a range control are one range, not the parts of one date.
 export function isSplitDate(el) {
   if (rangeControlOf(el)) return false;
   for (const a of ancestors(el, 8)) {
-    if (!isItemBoundClass(clsOf(a))) continue;
+    if (!isItemBoundClass(clsOf(a)) && a.tagName !== 'TD' && !CELL_ROLES.includes(a.getAttribute('role'))) continue;
     const inputs = [...a.querySelectorAll(FIELD_SEL)].filter((x) => x.tagName === 'SELECT' || x.tagName === 'TEXTAREA'
       || !['hidden', 'checkbox', 'radio'].includes(x.type));
     return inputs.filter((x) => !isHiddenInput(x)).length >= 2;
