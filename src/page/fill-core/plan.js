@@ -11,6 +11,7 @@ import { hardRuleConflict } from './rules.js';
 import { countSegments } from './segments.js';
 import { joinReason } from './review.js';
 import { highestRef, highestEntryIndex } from './highest.js';
+import { relationRef } from './relations.js';
 import { REGION_KEYS, regionStep } from './regions.js';
 import { entryPermutation } from './order.js';
 
@@ -112,14 +113,17 @@ function planDerived(field, cls, p, opts) {
   if (!c.ref) return none(emptyState, c.reason || '档案里没有对应项');
   const asked = f.highest ? highestRef(c.ref, p) : c.ref;
   if (!asked) return none('不确定', '看不出哪段教育经历是最高学历，未填');
+  const member = relationRef(asked, f.label, p);
+  if (!member) return none('不确定', '档案里没有标签说的这位家庭成员，未填');
 
-  const ref = fallbackRef(asked, p);
+  const ref = fallbackRef(member, p);
   status.ref = ref;
   const value = resolveRef(p, ref);
   if (!present(value)) return none(emptyState, `档案缺：${ref}`);
 
   const viaAi = c.via === 'ai' || c.scope === 'ai';
-  const conflict = hardRuleConflict(f, ref, p);
+  // A member the label names is no matter of the field's place among its section's fields.
+  const conflict = hardRuleConflict(member === asked ? f : { ...f, entryIndexReliable: false }, ref, p);
   if (conflict) return none('不确定', `${viaAi ? '与规则冲突：' : '拿不准：'}${conflict}，未填`);
 
   let reason = '';
