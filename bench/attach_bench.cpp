@@ -19,7 +19,7 @@
 #include "common/hash.h"
 #include "engine_session.h"
 #include "main/shell/bridge.h"
-#include "main/tabs/tabs.h"
+#include "tabs/tabs.h"
 
 namespace {
 

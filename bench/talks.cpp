@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/talks/records.h"
+#include "talks/records.h"
 
 namespace {
 

@@ -53,7 +53,7 @@ Cfg parse_cfg(const nlohmann::json& value) {
   return cfg;
 }
 
-std::optional<Cfg> load_cfg(App& app) {
+std::optional<Cfg> load_cfg(Core& app) {
   const char* env = std::getenv("ZINDLE_FILL_AI");
   if (env != nullptr && std::strcmp(env, "0") == 0) return std::nullopt;
   if (auto on = settings_fill_ai(app); on && !*on) return std::nullopt;

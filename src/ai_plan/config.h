@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "main/app.h"
+#include "core/core.h"
 
 namespace zindle {
 
@@ -40,6 +40,6 @@ Cfg parse_cfg(const nlohmann::json& value);
 // The configuration in force now, or nullopt when AI planning is off: ZINDLE_FILL_AI is "0", the
 // user's switch is off, or fill-ai.json says `enabled: false`. An unreadable fill-ai.json means
 // the defaults.
-std::optional<Cfg> load_cfg(App& app);
+std::optional<Cfg> load_cfg(Core& app);
 
 }  // namespace zindle

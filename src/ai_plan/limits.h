@@ -1,10 +1,35 @@
-// The two rate limits of AI model calls: what one page can make the client spend.
+// The two rate limits of AI model calls: what one page can make the client spend. They are the
+// AI plan's state.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 
-#include "main/app.h"
+#include "core/core.h"
+
+namespace zindle {
+
+// Monotonic stamps of the AI model calls of the recent past, one list per kind, each under its
+// own lock (never held together, nor across a request).
+struct RateList {
+  std::mutex mu;
+  std::deque<std::chrono::steady_clock::time_point> stamps;
+};
+struct AiLimits {
+  RateList calls;  // plan requests that reached the channel
+  RateList steps;  // agent step requests
+};
+
+struct AiPlanState {
+  explicit AiPlanState(Core& core) : core(core) {}
+
+  Core& core;
+  AiLimits ai_limits;
+};
+
+}  // namespace zindle
 
 namespace zindle::ai_plan {
 

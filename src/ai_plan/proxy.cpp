@@ -64,7 +64,7 @@ using Reader = ModelResult (*)(const std::string&);
 
 // The channel check, the cookie, the exchange and the reading of the answer, shared by plans
 // and steps.
-ModelResult call_server(App& app, const Cfg& cfg, const std::string& path,
+ModelResult call_server(Core& app, const Cfg& cfg, const std::string& path,
                         const nlohmann::json& body, std::chrono::milliseconds timeout,
                         Reader read) {
   if (cfg.channel == "direct") return failure(MSG_DIRECT_REFUSED);
@@ -89,7 +89,7 @@ ModelResult call_server(App& app, const Cfg& cfg, const std::string& path,
 
 }  // namespace
 
-std::optional<std::string> site_session_cookie(App& app, const std::string& host) {
+std::optional<std::string> site_session_cookie(Core& app, const std::string& host) {
   std::vector<std::string> labels;
   {
     std::lock_guard lock(app.tabs.order_mu);
@@ -130,7 +130,7 @@ ModelResult proxy_step_reply(const std::string& body) {
   return read_reply(body, "action", "服务器回复里没有动作");
 }
 
-ModelResult call_model(App& app, const Cfg& cfg, const nlohmann::json& request) {
+ModelResult call_model(Core& app, const Cfg& cfg, const nlohmann::json& request) {
   nlohmann::json body = {{"outline", request.at("outline")}, {"schema", request.at("schema")}};
   if (auto repair = request.find("repair"); repair != request.end() && repair->is_object()) {
     body["repair"] = *repair;
@@ -138,7 +138,7 @@ ModelResult call_model(App& app, const Cfg& cfg, const nlohmann::json& request) 
   return call_server(app, cfg, PLAN_PATH, body, std::chrono::seconds(cfg.timeout_s), proxy_reply);
 }
 
-ModelResult call_step(App& app, const Cfg& cfg, const nlohmann::json& request) {
+ModelResult call_step(Core& app, const Cfg& cfg, const nlohmann::json& request) {
   nlohmann::json body = {{"field", request.at("field")},
                          {"goal", request.at("goal")},
                          {"obs", request.at("obs")},

@@ -8,7 +8,7 @@
 
 #include "ai_plan/config.h"
 #include "ai_plan/usage.h"
-#include "main/app.h"
+#include "core/core.h"
 
 namespace zindle::ai_plan {
 
@@ -28,7 +28,7 @@ struct ModelResult {
 
 // "js_session=<value>" from the first web view of the main window (in tab order) that shows a
 // page of `host` and has that cookie; nullopt when none has.
-std::optional<std::string> site_session_cookie(App& app, const std::string& host);
+std::optional<std::string> site_session_cookie(Core& app, const std::string& host);
 
 // The page's message for a failed status (400 and above).
 std::string proxy_error(long status, const std::string& body);
@@ -39,8 +39,8 @@ ModelResult proxy_reply(const std::string& body);
 ModelResult proxy_step_reply(const std::string& body);
 
 // A plan request on the configured channel: {outline, schema, repair when an object}.
-ModelResult call_model(App& app, const Cfg& cfg, const nlohmann::json& request);
+ModelResult call_model(Core& app, const Cfg& cfg, const nlohmann::json& request);
 // A step request on the configured channel: {field, goal, obs, history}.
-ModelResult call_step(App& app, const Cfg& cfg, const nlohmann::json& request);
+ModelResult call_step(Core& app, const Cfg& cfg, const nlohmann::json& request);
 
 }  // namespace zindle::ai_plan

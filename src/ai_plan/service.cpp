@@ -8,11 +8,11 @@
 #include "ai_plan/config.h"
 #include "ai_plan/limits.h"
 #include "ai_plan/proxy.h"
+#include "ai_plan/replies.h"
 #include "ai_plan/usage.h"
 #include "common/json.h"
 #include "common/utf8.h"
-#include "main/shell/bridge.h"
-#include "main/shell/callbacks.h"
+#include "core/eval.h"
 
 namespace zindle::ai_plan {
 namespace {
@@ -76,7 +76,7 @@ json usage_json(const TokenUsage& usage) {
 // One call on the model channel, accounted: a usage line with the request's own members `tag`
 // (and `on_success` when it worked), and the answer for the page. The stopwatch starts before
 // the call, so the cookie lookup counts towards `ms`.
-json accounted_call(App& app, const Cfg& cfg, json tag, const json& on_success,
+json accounted_call(Core& app, const Cfg& cfg, json tag, const json& on_success,
                     const std::function<ModelResult()>& call) {
   auto start = std::chrono::steady_clock::now();
   TimeParts time = now_parts(app.wall_now());
@@ -121,15 +121,15 @@ bool step_shape_ok(const json& request) {
   return !options || (options->is_array() && options->size() <= MAX_STEP_OPTIONS);
 }
 
-json run_step(App& app, const Cfg& cfg, const json& request) {
-  if (!rate_ok(app.ai_limits.steps, STEP_WINDOW, STEP_LIMIT, app.now())) {
+json run_step(AiPlanState& app, const Cfg& cfg, const json& request) {
+  if (!rate_ok(app.ai_limits.steps, STEP_WINDOW, STEP_LIMIT, app.core.now())) {
     return failure("step-rate");
   }
-  return accounted_call(app, cfg, {{"op", "step"}}, json::object(),
-                        [&] { return call_step(app, cfg, request); });
+  return accounted_call(app.core, cfg, {{"op", "step"}}, json::object(),
+                        [&] { return call_step(app.core, cfg, request); });
 }
 
-json step_request(App& app, const Cfg& cfg, const json& request) {
+json step_request(AiPlanState& app, const Cfg& cfg, const json& request) {
   if (!step_shape_ok(request)) return failure("bad-step-shape");
   if (compact(request).size() > MAX_STEP_BYTES) return failure("step-too-big");
   const json* key = member(request.at("goal"), "key");
@@ -176,7 +176,7 @@ const char* plan_request_error(const json& request, bool cache_put) {
   return nullptr;
 }
 
-json plan_from_cache(App& app, const json& request, const CacheHit& hit) {
+json plan_from_cache(Core& app, const json& request, const CacheHit& hit) {
   TimeParts time = now_parts(app.wall_now());
   log_usage(app.host, {{"ts", time.ts},
                        {"host", request.at("host")},
@@ -191,33 +191,34 @@ json plan_from_cache(App& app, const json& request, const CacheHit& hit) {
           {"model", hit.model}, {"usage", usage_json({})}, {"cost_cny", 0.0}};
 }
 
-json plan_from_model(App& app, const Cfg& cfg, const json& request) {
-  if (!rate_ok(app.ai_limits.calls, PLAN_WINDOW, PLAN_LIMIT, app.now())) {
+json plan_from_model(AiPlanState& app, const Cfg& cfg, const json& request) {
+  if (!rate_ok(app.ai_limits.calls, PLAN_WINDOW, PLAN_LIMIT, app.core.now())) {
     return failure("AI 调用太频繁，稍后再试");
   }
-  json answer = accounted_call(app, cfg, {{"host", request.at("host")}, {"fp", request.at("fp")}},
-                               {{"cached", false}, {"repair", request.contains("repair")}},
-                               [&] { return call_model(app, cfg, request); });
+  json answer =
+      accounted_call(app.core, cfg, {{"host", request.at("host")}, {"fp", request.at("fp")}},
+                     {{"cached", false}, {"repair", request.contains("repair")}},
+                     [&] { return call_model(app.core, cfg, request); });
   if (answer["ok"] == true) answer["cached"] = false;
   return answer;
 }
 
-json plan_request(App& app, const Cfg& cfg, const json& request, bool cache_put) {
+json plan_request(AiPlanState& app, const Cfg& cfg, const json& request, bool cache_put) {
   if (const char* error = plan_request_error(request, cache_put)) return failure(error);
   std::string key = cache_key(request.at("host").get<std::string>(),
                               request.at("fp").get<std::string>(), request.at("schema"), cfg);
-  auto path = cache_path(app.host, key);
+  auto path = cache_path(app.core.host, key);
   if (cache_put) {
     if (path) {
       ai_plan::cache_put(*path, request.at("plan"), cached_model(member(request, "model"), cfg),
-                         now_parts(app.wall_now()).ts);
+                         now_parts(app.core.wall_now()).ts);
     }
     return {{"ok", true}};
   }
   const json* nocache = member(request, "nocache");
   bool use_cache = path && !request.contains("repair") && !(nocache && *nocache == true);
   if (use_cache) {
-    if (auto hit = cache_read(*path, cfg)) return plan_from_cache(app, request, *hit);
+    if (auto hit = cache_read(*path, cfg)) return plan_from_cache(app.core, request, *hit);
   }
   return plan_from_model(app, cfg, request);
 }
@@ -234,14 +235,15 @@ uint64_t parse_request_id(const std::string* text) {
   return value;
 }
 
-void handle(App& app, const std::string& label, uint64_t id, std::optional<std::string> payload) {
-  app.workers.spawn([&app, label, id, payload = std::move(payload)] {
-    reply(app, label, id, run(app, payload));
+void handle(AiPlanState& app, const std::string& label, uint64_t id,
+            std::optional<std::string> payload) {
+  app.core.workers.spawn([&app, label, id, payload = std::move(payload)] {
+    reply(app.core, label, id, run(app, payload));
   });
 }
 
-json run(App& app, const std::optional<std::string>& payload) {
-  auto cfg = load_cfg(app);
+json run(AiPlanState& app, const std::optional<std::string>& payload) {
+  auto cfg = load_cfg(app.core);
   if (!cfg) return failure("AI 未启用");
   std::string_view raw = payload ? std::string_view(*payload) : std::string_view();
   if (raw.size() > MAX_PAYLOAD_BYTES) return failure("payload-too-big");
@@ -256,7 +258,7 @@ json run(App& app, const std::optional<std::string>& payload) {
   return failure("bad-op");
 }
 
-void reply(App& app, const std::string& label, uint64_t id, const json& result) {
+void reply(Core& app, const std::string& label, uint64_t id, const json& result) {
   eval_engine(app, label, ai_done_script(id, compact(result)));
 }
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/app.h"
+#include "ai_plan/limits.h"
+#include "core/core.h"
 
 namespace zindle::ai_plan {
 
@@ -28,15 +29,16 @@ inline constexpr size_t MAX_STEP_OPTIONS = 50;
 uint64_t parse_request_id(const std::string* text);
 
 // Starts one worker thread that runs the request and answers the tab `label`; returns at once.
-void handle(App& app, const std::string& label, uint64_t id, std::optional<std::string> payload);
+void handle(AiPlanState& app, const std::string& label, uint64_t id,
+            std::optional<std::string> payload);
 
 // The whole pipeline for one payload (the hook's fragment, still percent-encoded): always one
 // result object, {ok: true, ...} or {ok: false, msg}.
-nlohmann::json run(App& app, const std::optional<std::string>& payload);
+nlohmann::json run(AiPlanState& app, const std::optional<std::string>& payload);
 
 // Calls __zindleAiDone(id, result) in the fill engine's world of the tab; a closed tab or a
 // missing window drops the answer.
-void reply(App& app, const std::string& label, uint64_t id, const nlohmann::json& result);
+void reply(Core& app, const std::string& label, uint64_t id, const nlohmann::json& result);
 
 // The payload as text: %XX escapes decoded (a "%" without two hexadecimal digits stays, "+"
 // stays), then read as UTF-8 with every ill-formed sequence replaced by U+FFFD.

@@ -9,11 +9,11 @@ constexpr std::string_view SETTINGS_FILE = "settings.json";
 
 }  // namespace
 
-std::optional<std::string> settings_path(App& app) {
+std::optional<std::string> settings_path(Core& app) {
   return app_data_path(app.host, SETTINGS_FILE);
 }
 
-std::optional<bool> settings_fill_ai(App& app) {
+std::optional<bool> settings_fill_ai(Core& app) {
   auto settings = read_app_json(app.host, SETTINGS_FILE);
   if (!settings || !settings->is_object()) return std::nullopt;
   auto it = settings->find("fill_ai");
@@ -21,7 +21,7 @@ std::optional<bool> settings_fill_ai(App& app) {
   return it->get<bool>();
 }
 
-FileStatus set_fill_ai(App& app, bool on) {
+FileStatus set_fill_ai(Core& app, bool on) {
   if (!settings_path(app)) return FileStatus::failure("app data dir unavailable");
   auto settings = read_app_json(app.host, SETTINGS_FILE);
   if (!settings || !settings->is_object()) settings = nlohmann::json::object();

@@ -1,7 +1,7 @@
 #include "attach/consent.h"
 
 #include "common/log.h"
-#include "main/shell/documents.h"
+#include "core/documents.h"
 
 namespace zindle {
 namespace {
@@ -26,15 +26,16 @@ Question consent_question(const ConsentRequest& r) {
 
 // Hands a decision to its read, unless the document that asked is gone or about to go: it is no
 // longer there to receive it.
-void deliver(App& app, const std::string& label, AttachConsent::Waiting& read, bool allowed) {
-  if (is_current_document(app, label, read.token)) read.then(allowed);
+void deliver(AttachState& app, const std::string& label, AttachConsent::Waiting& read,
+             bool allowed) {
+  if (is_current_document(app.core, label, read.token)) read.then(allowed);
 }
 
-void answered(App& app, const std::string& label, bool yes);
+void answered(AttachState& app, const std::string& label, bool yes);
 
 // Delivers the tab's waiting reads that earlier answers decided, drops those whose document has
 // gone, up to the first that needs a question, and asks that one.
-void advance(App& app, const std::string& label) {
+void advance(AttachState& app, const std::string& label) {
   auto& consent = app.attach_consent;
   for (;;) {
     AttachConsent::Waiting next;
@@ -51,7 +52,7 @@ void advance(App& app, const std::string& label) {
       auto& head = it->second.front();
       std::pair key{head.origin, head.id};
       bool decided = consent.allowed.count(key) || consent.refused.count(key);
-      if (decided || !is_current_document(app, label, head.token)) {
+      if (decided || !is_current_document(app.core, label, head.token)) {
         allowed = consent.allowed.count(key) > 0;
         next = std::move(head);
         it->second.pop_front();
@@ -60,14 +61,14 @@ void advance(App& app, const std::string& label) {
       }
     }
     if (!next.then) {
-      app.host.ask(question, [&app, label](bool yes) { answered(app, label, yes); });
+      app.core.host.ask(question, [&app, label](bool yes) { answered(app, label, yes); });
       return;
     }
     deliver(app, label, next, allowed);
   }
 }
 
-void answered(App& app, const std::string& label, bool yes) {
+void answered(AttachState& app, const std::string& label, bool yes) {
   auto& consent = app.attach_consent;
   AttachConsent::Waiting read;
   {
@@ -85,7 +86,7 @@ void answered(App& app, const std::string& label, bool yes) {
 
 }  // namespace
 
-void with_consent(App& app, const std::string& label, const ConsentRequest& request,
+void with_consent(AttachState& app, const std::string& label, const ConsentRequest& request,
                   const std::function<void()>& waits, std::function<void(bool allowed)> then) {
   auto& consent = app.attach_consent;
   std::function<void(bool)> now;
@@ -109,7 +110,7 @@ void with_consent(App& app, const std::string& label, const ConsentRequest& requ
   if (ask) advance(app, label);
 }
 
-void consent_new_fill(App& app, const std::string& origin) {
+void consent_new_fill(AttachState& app, const std::string& origin) {
   auto& consent = app.attach_consent;
   std::lock_guard lock(consent.mu);
   std::erase_if(consent.refused, [&](const auto& key) { return key.first == origin; });

@@ -1,9 +1,10 @@
 #include "attach/transfer.h"
 
 #include "attach/consent.h"
+#include "attach/replies.h"
 #include "attach/store.h"
-#include "main/shell/callbacks.h"
-#include "main/shell/documents.h"
+#include "core/documents.h"
+#include "core/eval.h"
 
 namespace zindle {
 namespace {
@@ -76,16 +77,16 @@ struct Reader {
   std::string req;
 };
 
-void send_data(App& app, const Reader& to, const json& answer) {
+void send_data(Core& app, const Reader& to, const json& answer) {
   eval_engine(app, to.label, only_in_document(to.token, attach_data_script(compact(answer))));
 }
 
-void send_get_failure(App& app, const Reader& to, const std::string& message) {
+void send_get_failure(Core& app, const Reader& to, const std::string& message) {
   send_data(app, to, {{"msg", message}, {"ok", false}, {"req", to.req}});
 }
 
 // The stored attachment a read asks for; nullopt after answering the read with why not.
-std::optional<attach::AttachEntry> entry_to_read(App& app, const std::string& base,
+std::optional<attach::AttachEntry> entry_to_read(Core& app, const std::string& base,
                                                  const Reader& to, const std::string& id) {
   if (base.empty()) {
     send_get_failure(app, to, "app data dir unavailable");
@@ -106,7 +107,7 @@ std::optional<attach::AttachEntry> entry_to_read(App& app, const std::string& ba
 
 // The attachment as it is now, in pieces numbered from 0, the last one marked. Each piece goes
 // only while the document that asked is still the tab's, with no load under way to replace it.
-void send_pieces(App& app, const Reader& to, const std::string& id) {
+void send_pieces(Core& app, const Reader& to, const std::string& id) {
   const std::string base = app.host.app_data_dir();
   auto entry = entry_to_read(app, base, to, id);
   if (!entry) return;
@@ -126,7 +127,7 @@ void send_pieces(App& app, const Reader& to, const std::string& id) {
   }
 }
 
-bool is_active(App& app, const std::string& label) {
+bool is_active(Core& app, const std::string& label) {
   std::lock_guard lock(app.tabs.active_mu);
   return app.tabs.active == label;
 }
@@ -151,11 +152,11 @@ json attach_err(const std::string& op, const std::string& message) {
   return {{"list", nullptr}, {"msg", message}, {"ok", false}, {"op", op}, {"up", nullptr}};
 }
 
-void attach_reply(App& app, const std::string& label, const json& reply) {
+void attach_reply(Core& app, const std::string& label, const json& reply) {
   eval_for_service(app, label, attach_script(compact(reply)));
 }
 
-void attach_handle(App& app, const std::string& reply_label, const HookRequest& request) {
+void attach_handle(Core& app, const std::string& reply_label, const HookRequest& request) {
   std::string op = request.action();
   std::string base = app.host.app_data_dir();
   attach_reply(
@@ -163,7 +164,7 @@ void attach_handle(App& app, const std::string& reply_label, const HookRequest& 
       base.empty() ? attach_err(op, "app data dir unavailable") : manage(base, op, request));
 }
 
-void tab_attach_meta(App& app, const std::string& label, const HookRequest& request) {
+void tab_attach_meta(Core& app, const std::string& label, const HookRequest& request) {
   std::string token = param(request, "doc");
   // The names of the user's files, for the document that asked alone.
   if (!is_current_document(app, label, token)) return;
@@ -187,31 +188,31 @@ void tab_attach_meta(App& app, const std::string& label, const HookRequest& requ
   eval_engine(app, label, only_in_document(token, attach_meta_script(compact(answer))));
 }
 
-void tab_attach_get(App& app, const std::string& label, const HookRequest& request) {
+void tab_attach_get(AttachState& app, const std::string& label, const HookRequest& request) {
   const Reader to{label, param(request, "doc"), param(request, "req")};
-  auto doc = document_of(app, label);
+  auto doc = document_of(app.core, label);
   // Asked by a document the tab no longer shows (its answers would run nowhere), or while a
   // load is about to replace it: a page that sends itself elsewhere gets nothing.
   if (!doc || doc->token != to.token || to.token.empty()) return;
-  if (doc->loading) return send_get_failure(app, to, "页面正在跳转");
-  if (!is_active(app, label)) return send_get_failure(app, to, "标签未激活");
+  if (doc->loading) return send_get_failure(app.core, to, "页面正在跳转");
+  if (!is_active(app.core, label)) return send_get_failure(app.core, to, "标签未激活");
   std::string id = param(request, "id");
-  if (id.empty()) return send_get_failure(app, to, "缺少 id");
-  auto entry = entry_to_read(app, app.host.app_data_dir(), to, id);
+  if (id.empty()) return send_get_failure(app.core, to, "缺少 id");
+  auto entry = entry_to_read(app.core, app.core.host.app_data_dir(), to, id);
   if (!entry) return;
-  if (!attach::find_kind(entry->kind)) return send_get_failure(app, to, "附件类型不可读");
-  if (doc->origin.empty()) return send_get_failure(app, to, "网页没有可识别的来源");
+  if (!attach::find_kind(entry->kind)) return send_get_failure(app.core, to, "附件类型不可读");
+  if (doc->origin.empty()) return send_get_failure(app.core, to, "网页没有可识别的来源");
 
   // The page's own time-out would run out while the user reads the dialog: a read that waits
   // for the user tells the page so first.
   with_consent(
       app, label, {doc->origin, to.token, id, entry->name, entry->kind},
-      [&] { send_data(app, to, {{"asking", true}, {"req", to.req}}); },
+      [&] { send_data(app.core, to, {{"asking", true}, {"req", to.req}}); },
       [&app, to, id](bool allowed) {
         if (allowed) {
-          send_pieces(app, to, id);
+          send_pieces(app.core, to, id);
         } else {
-          send_get_failure(app, to, "用户未允许读取");
+          send_get_failure(app.core, to, "用户未允许读取");
         }
       });
 }

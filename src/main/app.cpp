@@ -1,48 +1,25 @@
 #include "main/app.h"
 
-#include <thread>
-
-#include "common/random.h"
-#include "common/url.h"
+#include "main/shell/bridge.h"
+#include "profile/delivery.h"
 
 namespace zindle {
 
-App::App(Host& h, BuildConfig c) : host(h), config(std::move(c)), hook_proof(random_hex(16)) {
-  tabs.order = {"main"};
-  tabs.metas["main"] = TabMeta{config.base_url, "Zindle"};
-  tabs.active = "main";
-  tabs.last_open_at = now();
-}
-
-void Workers::spawn(std::function<void()> fn) {
-  {
-    std::lock_guard lock(mu_);
-    ++running_;
-  }
-  std::thread([this, fn = std::move(fn)] {
-    fn();
-    std::lock_guard lock(mu_);
-    if (--running_ == 0) idle_.notify_all();
-  }).detach();
-}
-
-void Workers::wait_idle() {
-  std::unique_lock lock(mu_);
-  idle_.wait(lock, [this] { return running_ == 0; });
-}
-
-std::string BuildConfig::service_origin() const { return url_origin(base_url); }
-
-BuildConfig built_in_config() {
-  BuildConfig c;
-  c.base_url = ZINDLE_BASE_URL;
-  auto parsed = parse_url(c.base_url);
-  c.service_host = parsed ? parsed->host : "";
-  c.talks_base_url = ZINDLE_TALKS_BASE_URL;
-  c.talks_school = ZINDLE_TALKS_SCHOOL;
-  c.talks_school_code = ZINDLE_TALKS_SCHOOL_CODE;
-  c.background_tabs_per_page = ZINDLE_BACKGROUND_TABS_PER_PAGE;
-  return c;
+App::App(Host& h, BuildConfig c)
+    : Core(h, std::move(c)),
+      // Each state is given the core part of this object (*this alone is a state too).
+      TabsState(static_cast<Core&>(*this)),
+      ProfileState(static_cast<Core&>(*this)),
+      TalksState(static_cast<Core&>(*this)),
+      AttachState(static_cast<Core&>(*this)),
+      AiPlanState(static_cast<Core&>(*this)) {
+  // A tab's hooks and its engine's requests go through the bridge, which routes each action to
+  // its subsystem; a settled title delivers the profile again.
+  wiring.navigation = [this](const std::string& label) { return make_tab_handler(*this, label); };
+  wiring.engine_message = [this](const std::string& label, const std::string& message) {
+    engine_request(*this, label, message);
+  };
+  wiring.title_changed = [this](const std::string& label) { schedule_delivery(*this, label); };
 }
 
 }  // namespace zindle

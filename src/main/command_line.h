@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "main/app.h"
+#include "core/build_config.h"
 
 namespace zindle {
 

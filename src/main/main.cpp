@@ -11,7 +11,7 @@
 #include "main/command_line.h"
 #include "main/identity.h"
 #include "main/shell/startup.h"
-#include "main/talks/sync.h"
+#include "talks/sync.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/shell/bridge.h"
+#include "core/hook_request.h"
 
 namespace zindle {
 

@@ -11,8 +11,9 @@
 #include "common/json.h"
 #include "common/log.h"
 #include "common/utf8.h"
-#include "main/shell/callbacks.h"
+#include "core/eval.h"
 #include "native_input/keys.h"
+#include "native_input/replies.h"
 
 namespace zindle {
 namespace {
@@ -81,7 +82,7 @@ Failure dispatch(const InputSite& site, const InputEvent& event) {
 
 // From the worker: one event through the main thread, waiting at most HOP_LIMIT for it. The
 // window and the view are looked up there too: one trip to the main thread per event.
-Failure on_main(App& app, const std::string& label, const InputEvent& event) {
+Failure on_main(Core& app, const std::string& label, const InputEvent& event) {
   auto result = std::make_shared<std::promise<Failure>>();
   std::future<Failure> answer = result->get_future();
   HostResult scheduled = app.host.with_input(
@@ -103,7 +104,7 @@ std::string page_check_script(const NativeReq& req, const char* phase) {
 // point is still the one the request aimed at (not a frame, not another element slid over it),
 // or the focus is still in it. Its answer names the element under the point at this moment, and
 // that is what the submit guard judges, not the description the request carried.
-Failure page_check(App& app, const std::string& label, const NativeReq& req, const char* phase) {
+Failure page_check(Core& app, const std::string& label, const NativeReq& req, const char* phase) {
   auto result = std::make_shared<std::promise<std::optional<std::string>>>();
   std::future<std::optional<std::string>> answer = result->get_future();
   app.host.eval_result(label, page_check_script(req, phase), ScriptWorld::engine,
@@ -130,7 +131,7 @@ Failure page_check(App& app, const std::string& label, const NativeReq& req, con
   return std::nullopt;
 }
 
-Failure click(App& app, const std::string& label, const NativeReq& req) {
+Failure click(Core& app, const std::string& label, const NativeReq& req) {
   const double x = req.x, y = req.y;
   if (Failure f = on_main(app, label, FocusInput{})) return f;
   if (Failure f = on_main(app, label, MouseInput{MouseAction::move, x, y})) return f;
@@ -141,7 +142,7 @@ Failure click(App& app, const std::string& label, const NativeReq& req) {
   return on_main(app, label, MouseInput{MouseAction::release, x, y});
 }
 
-Failure key_stroke(App& app, const std::string& label, const NativeReq& req,
+Failure key_stroke(Core& app, const std::string& label, const NativeReq& req,
                    const KeyStroke& stroke) {
   if (Failure f = page_check(app, label, req, "key")) return f;
   if (Failure f = on_main(app, label, KeyInput{true, stroke.key, stroke.shift})) return f;
@@ -149,7 +150,7 @@ Failure key_stroke(App& app, const std::string& label, const NativeReq& req,
   return on_main(app, label, KeyInput{false, stroke.key, stroke.shift});
 }
 
-bool window_comes_to_front(App& app) {
+bool window_comes_to_front(Core& app) {
   for (int poll = 0; poll < FOCUS_POLLS; ++poll) {
     if (app.host.is_window_active().value_or(false)) return true;
     app.pause(FOCUS_POLL_EVERY);
@@ -161,7 +162,7 @@ std::string whole(double v) { return std::to_string(static_cast<long long>(v)); 
 
 NativeOutcome failed(std::string msg) { return {false, std::move(msg)}; }
 
-void run(App& app, const std::string& label, const NativeReq& req, bool from_active_tab) {
+void run(Core& app, const std::string& label, const NativeReq& req, bool from_active_tab) {
   Failure refused = precheck(req, from_active_tab);
   NativeOutcome outcome = refused ? failed(*refused) : perform(app, label, req);
   native_log(native_log_text(req.id, req.op, outcome));
@@ -170,7 +171,7 @@ void run(App& app, const std::string& label, const NativeReq& req, bool from_act
 
 }  // namespace
 
-void tab_native(App& app, const std::string& label, const HookRequest& request) {
+void tab_native(Core& app, const std::string& label, const HookRequest& request) {
   bool from_active_tab = false;
   {
     std::lock_guard lock(app.tabs.active_mu);
@@ -187,7 +188,7 @@ void tab_native(App& app, const std::string& label, const HookRequest& request) 
   });
 }
 
-NativeOutcome perform(App& app, const std::string& label, const NativeReq& req) {
+NativeOutcome perform(Core& app, const std::string& label, const NativeReq& req) {
   if (!app.host.has_window("main")) return failed("no-window");
   // The window system may refuse; the polls below tell.
   app.host.focus_webview(label);

@@ -12,15 +12,15 @@
 #include <cstdint>
 #include <string>
 
-#include "main/app.h"
-#include "main/shell/bridge.h"
+#include "core/core.h"
+#include "core/hook_request.h"
 #include "native_input/request.h"
 
 namespace zindle {
 
 // The tab `label` asked for native input (bridge action "native"). Returns at once: a request
 // that does not parse is answered right away, any other is run on a worker thread.
-void tab_native(App& app, const std::string& label, const HookRequest& request);
+void tab_native(Core& app, const std::string& label, const HookRequest& request);
 
 struct NativeOutcome {
   bool ok = false;
@@ -31,7 +31,7 @@ struct NativeOutcome {
 // Brings the window to the front and makes the request's events in the tab `label`, with the
 // request's pacing. Assumes precheck passed. Success messages: "clicked@X,Y" (whole CSS pixels),
 // "typed N chars", "key NAME".
-NativeOutcome perform(App& app, const std::string& label, const NativeReq& req);
+NativeOutcome perform(Core& app, const std::string& label, const NativeReq& req);
 
 // The reply evaluated in the tab's engine world.
 std::string native_reply_script(uint64_t id, const NativeOutcome& outcome);

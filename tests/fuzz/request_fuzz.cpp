@@ -9,7 +9,7 @@
 #include "main/app.h"
 #include "main/shell/bridge.h"
 #include "main/shell/startup.h"
-#include "main/tabs/tabs.h"
+#include "tabs/tabs.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "attach/store.h"
 #include "common/base64.h"
 #include "engine_session.h"
-#include "main/tabs/tabs.h"
+#include "tabs/tabs.h"
 
 namespace zindle {
 namespace {

@@ -8,8 +8,8 @@
 #include "common/base64.h"
 #include "common/hash.h"
 #include "fixture.h"
-#include "main/profile/profile_tab.h"
-#include "main/shell/callbacks.h"
+#include "profile/profile_tab.h"
+#include "attach/replies.h"
 #include "sandbox.h"
 
 namespace zindle {

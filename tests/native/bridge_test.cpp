@@ -2,9 +2,16 @@
 
 #include "fixture.h"
 #include "main/shell/bridge.h"
-#include "main/profile/delivery.h"
-#include "main/shell/callbacks.h"
-#include "main/tabs/tabs.h"
+#include "profile/delivery.h"
+#include "ai_plan/replies.h"
+#include "attach/replies.h"
+#include "core/replies.h"
+#include "main/shell/replies.h"
+#include "native_input/replies.h"
+#include "profile/replies.h"
+#include "tabs/replies.h"
+#include "talks/replies.h"
+#include "tabs/tabs.h"
 
 namespace zindle {
 namespace {

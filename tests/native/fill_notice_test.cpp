@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "main/shell/fill_notice.h"
-#include "main/tabs/tabs.h"
+#include "tabs/fill_notice.h"
+#include "tabs/tabs.h"
 
 namespace zindle {
 namespace {

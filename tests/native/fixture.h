@@ -8,7 +8,7 @@
 #include "encode.h"
 #include "host/fake/fake_host.h"
 #include "main/app.h"
-#include "main/shell/documents.h"
+#include "core/documents.h"
 #include "main/shell/startup.h"
 
 namespace zindle::testing {

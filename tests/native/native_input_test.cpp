@@ -8,7 +8,7 @@
 #include "common/utf8.h"
 #include "fixture.h"
 #include "main/shell/bridge.h"
-#include "main/shell/callbacks.h"
+#include "native_input/replies.h"
 #include "native_input/keys.h"
 #include "native_input/request.h"
 #include "native_input/service.h"

@@ -10,9 +10,9 @@
 #include "common/url.h"
 #include "encode.h"
 #include "fixture.h"
-#include "main/profile/profile_tab.h"
-#include "main/profile/store.h"
-#include "main/shell/callbacks.h"
+#include "profile/profile_tab.h"
+#include "profile/store.h"
+#include "profile/replies.h"
 #include "page/embedded.h"
 #include "sandbox.h"
 

@@ -4,8 +4,8 @@
 
 #include "ai_plan/config.h"
 #include "fixture.h"
-#include "main/profile/profile_tab.h"
-#include "main/shell/callbacks.h"
+#include "profile/profile_tab.h"
+#include "profile/replies.h"
 #include "sandbox.h"
 
 namespace zindle {

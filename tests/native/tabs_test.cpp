@@ -3,10 +3,10 @@
 #include <thread>
 
 #include "fixture.h"
-#include "main/shell/documents.h"
-#include "main/shell/scripts.h"
-#include "main/tabs/layout.h"
-#include "main/tabs/tabs.h"
+#include "core/documents.h"
+#include "core/scripts.h"
+#include "tabs/layout.h"
+#include "tabs/tabs.h"
 #include "page/embedded.h"
 
 namespace zindle {

@@ -8,12 +8,12 @@
 #include "common/json.h"
 #include "fixture.h"
 #include "loopback_server.h"
-#include "main/shell/callbacks.h"
-#include "main/talks/cycle.h"
-#include "main/talks/pull.h"
-#include "main/talks/records.h"
-#include "main/talks/state.h"
-#include "main/talks/sync.h"
+#include "talks/replies.h"
+#include "talks/cycle.h"
+#include "talks/pull.h"
+#include "talks/records.h"
+#include "talks/state.h"
+#include "talks/sync.h"
 #include "sandbox.h"
 
 namespace zindle {

@@ -7,15 +7,15 @@
 #include "attach/transfer.h"
 #include "common/log.h"
 #include "common/url.h"
-#include "main/profile/actions.h"
-#include "main/profile/delivery.h"
-#include "main/profile/profile_tab.h"
-#include "main/shell/documents.h"
-#include "main/shell/fill_notice.h"
+#include "core/documents.h"
 #include "main/shell/window_chrome.h"
-#include "main/tabs/tabs.h"
-#include "main/talks/sync.h"
 #include "native_input/service.h"
+#include "profile/actions.h"
+#include "profile/delivery.h"
+#include "profile/profile_tab.h"
+#include "tabs/fill_notice.h"
+#include "tabs/tabs.h"
+#include "talks/sync.h"
 
 namespace zindle {
 namespace {
@@ -74,7 +74,11 @@ const std::map<std::string, Action>& main_actions() {
        [](App& app, const std::string& label, const HookRequest& req) {
          profile_save(app, label, req.field("data"));
        }},
-      {"open-profile", plain(open_profile_tab)},
+      {"open-profile", plain([](App& app) {
+         open_profile_tab(app, [&app](const Navigation& navigation) {
+           return profile_hook(app, navigation);
+         });
+       })},
       {"talks-result",
        [](App& app, const std::string&, const HookRequest& req) {
          auto text = [&](const char* name) {
@@ -166,35 +170,6 @@ bool from_service_page(App& app, const std::string& label, const HookUrl& hook) 
 
 }  // namespace
 
-const std::string* HookRequest::field(const std::string& name) const {
-  auto it = fields.find(name);
-  return it == fields.end() ? nullptr : &it->second;
-}
-
-std::string HookRequest::action() const {
-  const std::string* a = field("action");
-  return a ? *a : std::string();
-}
-
-std::optional<HookUrl> parse_hook_url(const std::string& url) {
-  // Query and fragment are split off by hand: they can be far longer than the URL parser takes,
-  // and a hook with a large payload must still be recognised (and cancelled).
-  size_t hash = url.find('#');
-  std::string_view before_fragment = std::string_view(url).substr(0, hash);
-  size_t question = before_fragment.find('?');
-  auto parsed = parse_url(std::string(before_fragment.substr(0, question)));
-  if (!parsed) return std::nullopt;
-  HookUrl out;
-  out.host = parsed->host;
-  out.origin = parsed->origin;
-  out.path = parsed->path;
-  if (question != std::string_view::npos) {
-    out.request.fields = parse_form(before_fragment.substr(question + 1));
-  }
-  if (hash != std::string::npos) out.request.fragment = url.substr(hash + 1);
-  return out;
-}
-
 bool handle_hook(App& app, const std::string& label, const Navigation& navigation) {
   auto hook = parse_hook_url(navigation.url);
   if (!hook || hook->path != DESKTOP_HOOK) return true;
@@ -264,24 +239,6 @@ bool profile_hook(App& app, const Navigation& navigation) {
     it->second(app, hook->request);
   }
   return false;
-}
-
-void eval_main(App& app, const std::string& script) { eval_in(app, "main", script); }
-
-void eval_in(App& app, const std::string& label, const std::string& script) {
-  if (!app.host.has_window("main")) return;
-  app.host.eval(label, script, ScriptWorld::page);
-}
-
-void eval_for_service(App& app, const std::string& label, const std::string& script) {
-  if (label == PROFILE_LABEL) return eval_in(app, label, script);
-  if (!shows_service(app, label)) return;
-  eval_in(app, label, only_in_origin(app.config.service_origin(), script));
-}
-
-void eval_engine(App& app, const std::string& label, const std::string& script) {
-  if (!app.host.has_window("main")) return;
-  app.host.eval(label, script, ScriptWorld::engine);
 }
 
 }  // namespace zindle

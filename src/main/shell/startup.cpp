@@ -1,16 +1,16 @@
 #include "main/shell/startup.h"
 
 #include "attach/store.h"
-#include "common/url.h"
-#include "main/identity.h"
 #include "common/log.h"
+#include "common/url.h"
+#include "core/documents.h"
+#include "core/scripts.h"
+#include "main/identity.h"
 #include "main/shell/bridge.h"
-#include "main/shell/documents.h"
-#include "main/tabs/tabs.h"
-#include "main/shell/scripts.h"
 #include "main/shell/window_chrome.h"
 #include "main/shell/window_events.h"
-#include "main/talks/state.h"
+#include "tabs/tabs.h"
+#include "talks/state.h"
 
 namespace zindle {
 

@@ -1,9 +1,9 @@
 #include "main/shell/window_events.h"
 
 #include "main/shell/bridge.h"
-#include "main/shell/callbacks.h"
+#include "main/shell/replies.h"
 #include "main/shell/window_chrome.h"
-#include "main/tabs/layout.h"
+#include "tabs/layout.h"
 
 namespace zindle {
 

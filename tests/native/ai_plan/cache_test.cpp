@@ -9,7 +9,7 @@
 #include "ai_plan/limits.h"
 #include "ai_plan/proxy.h"
 #include "main/shell/bridge.h"
-#include "main/tabs/tabs.h"
+#include "tabs/tabs.h"
 
 namespace zindle {
 namespace {
