@@ -45,15 +45,11 @@ function rowDates(list, members, out, range) {
     if (first.field.splitPart !== 0 || !isDateish(first.field)) continue;
     const row = [first];
     while (members[i + row.length]?.field.splitPart === row.length) row.push(members[i + row.length]);
-    const roles = SINGLE_DATE_ROLES[row.length];
-    if (!roles) continue;
-    let side = '';
-    if (range) {
-      side = bestKey(first.field.label, SECTIONS[list].keys)?.key;
-      if (side !== 'start' && side !== 'end') continue;
-    }
+    const side = range ? sideOf(first.field.label, list, true) : '';
+    const roles = pointRoles(side)[row.length];
+    if (!roles || side === null) continue;
     const idx = Number.isInteger(first.field.entryIndex) && first.field.entryIndex >= 0 ? first.field.entryIndex : 0;
-    row.forEach((m, k) => out.set(m.at, { idx, role: side ? `${side}_${roles[k]}` : roles[k] }));
+    row.forEach((m, k) => out.set(m.at, { idx, role: roles[k] }));
   }
 }
 
@@ -75,19 +71,36 @@ function byRegion(group, patterns, sizes, out) {
 const START_WORDS = ['入学', '开始', '起始'];
 const END_WORDS = ['毕业', '结束', '终止', '截止'];
 
-// In an entry, "入学时间" over a year and a month box is the start's year and month, not a range.
-function pointRoles(label) {
+/**
+ * The end of a range a date label names in a range list: "start" or "end" by its words (入学时间,
+ * 毕业年月), else null. One row of parts under a label that names the whole range (就读时间)
+ * is one date too: the side the list's keys give it.
+ */
+function sideOf(label, list, row) {
   const start = containsAny(label, START_WORDS);
-  if (start === containsAny(label, END_WORDS)) return null;
-  const p = start ? 'start' : 'end';
-  return { 3: [`${p}_year`, `${p}_month`, `${p}_day`], 2: [`${p}_year`, `${p}_month`] };
+  if (start !== containsAny(label, END_WORDS)) return start ? 'start' : 'end';
+  if (!row) return null;
+  const key = bestKey(label, SECTIONS[list].keys)?.key;
+  return key === 'start' || key === 'end' ? key : null;
 }
 
-// Date groups of one section: { index in fields -> { idx, role } }.
+// The roles of one date's parts: plain, or of one end of a range ("start_year", "start_month").
+function pointRoles(side) {
+  if (!side) return SINGLE_DATE_ROLES;
+  return Object.fromEntries(Object.entries(SINGLE_DATE_ROLES).map(([n, roles]) => [n, roles.map((r) => `${side}_${r}`)]));
+}
+
+// Date groups of one section: { index in fields -> { idx, role } }. A highest-degree block
+// holds one date per label (毕业时间 as year and month), no ranges; entries beside it may.
 function dateGroups(section, members, out) {
   const list = sectionListOf(section);
-  // A highest-degree block holds one date per label (毕业时间 as year and month), no ranges.
-  const range = RANGE_LISTS.includes(list) && !members.some((m) => m.field.highest);
+  const highest = members.filter((m) => m.field.highest);
+  const rest = members.filter((m) => !m.field.highest);
+  if (highest.length) datesOf(list, highest, out, false);
+  if (rest.length) datesOf(list, rest, out, RANGE_LISTS.includes(list));
+}
+
+function datesOf(list, members, out, range) {
   rowDates(list, members, out, range);
   // A row's later parts belong to its first control: they are no further entries.
   const labelCounts = countBy(members.filter((m) => !(m.field.splitPart > 0)), (m) => m.label);
@@ -98,7 +111,8 @@ function dateGroups(section, members, out) {
     groups.get(m.label).push(m);
   }
   for (const [label, group] of groups) {
-    const patterns = (range && pointRoles(label)) || (range ? RANGE_ROLES : SINGLE_DATE_ROLES);
+    const side = range ? sideOf(label, list, false) : '';
+    const patterns = side === null ? RANGE_ROLES : pointRoles(side);
     const sizes = Object.keys(patterns).map(Number).sort((a, b) => b - a);
     if (byRegion(group, patterns, sizes, out)) continue;
     let entries = 0;

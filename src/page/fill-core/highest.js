@@ -7,6 +7,8 @@ import { present, isPlainObject } from './profile.js';
 const STAGE_RE = /本科|硕士|博士|研究生|专科|大专|高中|bachelor|master|ph\.?d/i;
 const NUMBERED_RE = /\d|第[一二三四五六七八九十]|[（(][一二三四五六七八九十][)）]|[一二三四五六七八九十]$/;
 const HIGHEST_RE = /最高/;
+// Every entry of an education list names its school: a block without one is no entry.
+const SCHOOL_RE = /学校|院校|大学|school|university|college/i;
 const ENTRY_REF_RE = /^education\[\d+\]\.([a-z_]+)$/;
 // The person's own top-level keys that stand for the highest degree's entry.
 const OWN_KEYS = { school: 'school', major: 'major', degree: 'degree', gpa: 'gpa', end: 'graduation' };
@@ -22,7 +24,9 @@ function degreeRank(degree) {
 /**
  * The sections of `fields` that hold one education block and no list machinery: no add button
  * (`addSections` names the sections that hold one), no label twice, no entry number in the
- * title, no stage named. With several such sections only one that says 最高 counts.
+ * title, no stage named. A block that says 最高 and names no school is the highest one beside
+ * an add button too: its entries are added elsewhere. With several such sections only one that
+ * says 最高 counts.
  */
 export function highestSections(fields, addSections = new Set()) {
   const bySection = new Map();
@@ -37,14 +41,22 @@ export function highestSections(fields, addSections = new Set()) {
   for (const [sec, members] of bySection) {
     // The later boxes of one split date (毕业时间 as year and month) repeat its label.
     const labels = members.filter((f) => !(f.splitPart > 0)).map((f) => lower(f.label));
-    const single = !addSections.has(sec) && !NUMBERED_RE.test(sec) && !STAGE_RE.test(sec)
+    const says = HIGHEST_RE.test(sec) || labels.some((l) => HIGHEST_RE.test(l));
+    const single = !NUMBERED_RE.test(sec) && !STAGE_RE.test(sec)
       && members.every((f) => f.regionEntry === undefined && !(f.entryIndex > 0))
       && new Set(labels).size === labels.length && !labels.some((l) => STAGE_RE.test(l));
-    if (single) lone.push({ sec, says: HIGHEST_RE.test(sec) || labels.some((l) => HIGHEST_RE.test(l)) });
+    const noList = !addSections.has(sec) || (says && !labels.some((l) => SCHOOL_RE.test(l)));
+    if (single && noList) lone.push({ sec, says });
   }
   if (lone.length === 1) return new Set([lone[0].sec]);
   const saying = lone.filter((s) => s.says);
   return new Set(saying.length === 1 ? [saying[0].sec] : []);
+}
+
+/** Whether a field's own label asks for the highest degree's (最高学历, 最高学位), whatever its section holds. */
+export function saysHighest(field) {
+  const label = lower(field?.label);
+  return HIGHEST_RE.test(label) && !STAGE_RE.test(label) && sectionListOf(String(field?.section ?? '')) === 'education';
 }
 
 /**

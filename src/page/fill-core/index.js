@@ -15,11 +15,12 @@ import * as highest from './highest.js';
 import * as validate from './validate.js';
 import * as review from './review.js';
 import * as regions from './regions.js';
+import * as relations from './relations.js';
 
 const root = typeof window !== 'undefined' ? window : globalThis;
 
 // Assigned afresh on every evaluation, so a re-injected bundle never keeps a stale core.
 root.__zindleCore = {
   ...schema, ...labels, ...profile, ...custom, ...classify, ...annotate,
-  ...dates, ...values, ...segments, ...order, ...rules, ...plan, ...highest, ...validate, ...review, ...regions,
+  ...dates, ...values, ...segments, ...order, ...rules, ...plan, ...highest, ...validate, ...review, ...regions, ...relations,
 };

@@ -10,7 +10,8 @@ import { formatDate, mappedValue, matchDateOption, listItem } from './dates.js';
 import { hardRuleConflict } from './rules.js';
 import { countSegments } from './segments.js';
 import { joinReason } from './review.js';
-import { highestRef } from './highest.js';
+import { highestRef, highestEntryIndex } from './highest.js';
+import { relationRef } from './relations.js';
 import { REGION_KEYS, regionStep } from './regions.js';
 import { entryPermutation } from './order.js';
 
@@ -40,8 +41,11 @@ export function canonRef(ref) {
 
 function fallbackRef(ref, profile) {
   if (present(resolveRef(profile, ref))) return ref;
+  // The person's own school, major and degree are the first entry's only when it is the only
+  // or the highest one.
   const edu = CANON_EDU_RE.exec(ref);
-  if (edu && present(resolveRef(profile, edu[1]))) return edu[1];
+  const onlyOrHighest = profile?.education?.length === 1 || highestEntryIndex(profile) === 0;
+  if (edu && present(resolveRef(profile, edu[1])) && onlyOrHighest) return edu[1];
   // Awards, competitions and certificates often keep the full date under "year".
   const dated = /^(.*\[\d+\])\.date$/.exec(ref);
   if (dated && present(resolveRef(profile, `${dated[1]}.year`))) return `${dated[1]}.year`;
@@ -109,14 +113,17 @@ function planDerived(field, cls, p, opts) {
   if (!c.ref) return none(emptyState, c.reason || '档案里没有对应项');
   const asked = f.highest ? highestRef(c.ref, p) : c.ref;
   if (!asked) return none('不确定', '看不出哪段教育经历是最高学历，未填');
+  const member = relationRef(asked, f.label, p);
+  if (!member) return none('不确定', '档案里没有标签说的这位家庭成员，未填');
 
-  const ref = fallbackRef(asked, p);
+  const ref = fallbackRef(member, p);
   status.ref = ref;
   const value = resolveRef(p, ref);
   if (!present(value)) return none(emptyState, `档案缺：${ref}`);
 
   const viaAi = c.via === 'ai' || c.scope === 'ai';
-  const conflict = hardRuleConflict(f, ref, p);
+  // A member the label names is no matter of the field's place among its section's fields.
+  const conflict = hardRuleConflict(member === asked ? f : { ...f, entryIndexReliable: false }, ref, p);
   if (conflict) return none('不确定', `${viaAi ? '与规则冲突：' : '拿不准：'}${conflict}，未填`);
 
   let reason = '';
@@ -287,8 +294,10 @@ const DEDUPE_REASON = '同一档案项已填到同分区的另一个字段，未
 /** What two actions share when they would put one profile value twice into a section; null for others. */
 export function dedupeKey(a) {
   if (!a || (a.op !== 'fill' && a.op !== 'select') || !a.source_ref) return null;
-  // The parts of one row (省 and 市) are different fields of one value.
-  return JSON.stringify([String(a.field?.section ?? ''), canonRef(a.source_ref), a.transform ?? '', a.field?.splitPart ?? '']);
+  // The parts of one row (省 and 市) are different fields of one value; an entry the page's
+  // structure tells (a dialog, a table row) is a block of its own beside the section's fields.
+  const f = a.field || {};
+  return JSON.stringify([String(f.section ?? ''), canonRef(a.source_ref), a.transform ?? '', f.splitPart ?? '', f.regionEntry ?? '']);
 }
 
 // One profile value goes into one field of a section; later rivals stay empty. `earlier` maps

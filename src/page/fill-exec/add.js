@@ -92,7 +92,9 @@ export async function addStep(el, action = {}) {
   const dlg = dialogOf(added, el) || layerOf(added, watch.added, el);
   const block = dlg || entryBlock(added, before);
   if (block) {
-    block.setAttribute('data-zindle-sec', headingOf(el) || ownText(el) || '');
+    // The section the add was planned in: an entry added before may put a card title of its
+    // own between the section's heading and the button.
+    block.setAttribute('data-zindle-sec', action.target?.sec || headingOf(el) || ownText(el) || '');
     const k = entryIndexOf(action.source_ref);
     if (k !== undefined) block.setAttribute('data-zindle-entry', k);
   }

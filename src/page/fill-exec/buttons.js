@@ -114,7 +114,9 @@ const isPlusButton = (el, text) => isBarePlus(text) && el.matches('button, a, [r
  * to read, the cards between the section's heading and the button.
  */
 function shownEntries(el, order, ctx) {
-  const blocks = entryBlocks(el, headingEntryOf(el, ctx.headings)?.el);
+  // A pane's title stands for the whole pane: its entries are looked for inside it.
+  const h = headingEntryOf(el, ctx.headings);
+  const blocks = h?.pane ? entryBlocks(el, null, h.el) : entryBlocks(el, h?.el);
   if (!blocks) return { cards: cardsBefore(el, ctx.headings) };
   const area = order.filter((p) => p.el && blocks.some((b) => b.contains(p.el))).map((p) => p.field.id);
   return { cards: blocks.length, area };

@@ -55,6 +55,35 @@ export function dialogClosed(dlg) {
   return ![...dlg.querySelectorAll(FIELD_SEL)].some((x) => !isHiddenInput(x));
 }
 
+const CANCEL_TEXTS = ['取消', '关闭', '放弃', 'cancel', 'close'];
+// A close icon named in its classes or label ("el-dialog__headerbtn"'s "el-dialog__close",
+// "ant-drawer-close", "n-base-close", aria-label "Close").
+const CLOSE_NAME_RE = /(?:^|[\s_-])close(?:$|[\s_-]|btn)|headerbtn|关闭/i;
+const CLOSE_SEL = `${CANDIDATE_SEL}, [aria-label], [class*="close"], [class*="Close"]`;
+
+function isCancelCandidate(el) {
+  if (isOwn(el) || !vis(el) || el.matches(FIELD_SEL) || submitsAForm(el) || core().isSubmitLike({ ...describe(el), type: '' })) return false;
+  const text = ownText(el).replace(/\s+/g, '').toLowerCase();
+  if (text) return CANCEL_TEXTS.includes(text);
+  return CLOSE_NAME_RE.test(`${clsOf(el)} ${el.getAttribute('aria-label') || ''} ${el.getAttribute('title') || ''}`);
+}
+
+/** The dialog's cancel or close control, never one that saves: a "取消" button first, else its close icon. */
+export function modalCancelButton(dlg) {
+  let found = [...dlg.querySelectorAll(CLOSE_SEL)].filter(isCancelCandidate);
+  found = found.filter((el) => !found.some((o) => o !== el && o.contains(el)));
+  return found.find((el) => ownText(el)) || found[0] || null;
+}
+
+/** Closes a dialog the fill opened and could not save, by its cancel or close control; whether it closed. */
+export async function closeUnsaved(dlg) {
+  const button = modalCancelButton(dlg);
+  if (!button) return false;
+  await clickStep(button, () => dialogClosed(dlg), SAVE_SETTLE_MS);
+  for (let i = 0; i < CLOSE_CHECKS && !dialogClosed(dlg); i++) await sleep(CLOSE_CHECK_MS);
+  return dialogClosed(dlg);
+}
+
 async function save(dlg) {
   const button = modalSaveButton(dlg);
   if (!button) return NO_SAVE_BUTTON;

@@ -65,9 +65,9 @@ const titleOnly = (el, heading) => !holdsField(el) && collapse(el.textContent) =
 
 /**
  * The blocks standing for the entries a list shows, given its add button and its section's
- * heading element; null when the structure does not tell.
+ * heading element, or the pane it lies in (`within`); null when the structure does not tell.
  */
-export function entryBlocks(el, heading) {
+export function entryBlocks(el, heading, within = null) {
   const btn = el.closest('button, a, [role="button"]') || el;
   if (heading && heading.contains(btn)) {
     let bar = heading;
@@ -77,6 +77,7 @@ export function entryBlocks(el, heading) {
     return below ? blocksIn(below) : [];
   }
   for (let node = btn, i = 0; node && node !== document.body && i < MAX_LEVELS; node = node.parentElement, i++) {
+    if (node === within) return [];
     const prev = prevShown(node);
     if (!prev) continue;
     if (heading && (prev === heading || prev.contains(heading))) return prev === heading || titleOnly(prev, heading) ? [] : null;

@@ -228,12 +228,14 @@ export function rangeControlOf(el) {
   return null;
 }
 
-// One date spread over several inputs of one form item. The two inputs of a range control
-// are one range, not the parts of one date.
+const CELL_ROLES = ['cell', 'gridcell'];
+
+// One date spread over several inputs of one form item, or of one table cell in a grid of
+// entries. The two inputs of a range control are one range, not the parts of one date.
 export function isSplitDate(el) {
   if (rangeControlOf(el)) return false;
   for (const a of ancestors(el, 8)) {
-    if (!isItemBoundClass(clsOf(a))) continue;
+    if (!isItemBoundClass(clsOf(a)) && a.tagName !== 'TD' && !CELL_ROLES.includes(a.getAttribute('role'))) continue;
     const inputs = [...a.querySelectorAll(FIELD_SEL)].filter((x) => x.tagName === 'SELECT' || x.tagName === 'TEXTAREA'
       || !['hidden', 'checkbox', 'radio'].includes(x.type));
     return inputs.filter((x) => !isHiddenInput(x)).length >= 2;

@@ -10,7 +10,7 @@ import { scan, setEntryProfile } from './scan.js';
 import { run, setRawProfile } from './run.js';
 import { clearStopWord, stopWord, cleanupField } from './native.js';
 import { inLoginBox } from './login-box.js';
-import { fillModal, withNote } from './dialog-fill.js';
+import { fillModal, closeUnsaved, withNote } from './dialog-fill.js';
 import { tickPageBoxes } from './present.js';
 import { tickWishBoxes } from './wish-boxes.js';
 import { verifyPass } from './check-pass.js';
@@ -25,6 +25,8 @@ const ADD_GAP_MS = 150;
 export const LOGIN_SKIPPED = '登录框，已跳过';
 const SKIP_AFTER_DIALOG = '添加后是弹窗：请先保存这一条，再点一次一键填写';
 const SKIP_NO_INPUTS = '「添加」没出现新输入框，请手动添加';
+const DIALOG_CLOSED = '已点「取消」关掉弹窗，这一条请自己添加';
+const SKIP_UNSAVED = '同一列表上一条的弹窗没能保存，这一条请自己添加';
 const isFieldAction = (a) => a?.op === 'fill' || a?.op === 'select';
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
@@ -124,7 +126,7 @@ async function addEntries(fill, adds) {
       continue;
     }
     if (fill.failedLists.has(list)) {
-      keepAddRow(fill, addRow(action, SKIP_NO_INPUTS));
+      keepAddRow(fill, addRow(action, fill.failedLists.get(list)));
       continue;
     }
     const { dlg, block, ...result } = await guarded(action, () => run(action, fill.planning));
@@ -132,19 +134,33 @@ async function addEntries(fill, adds) {
     if (block) lastBlocks.set(list, block);
     if (!result.ok) {
       // Rather too few entries than blank ones: later adds of this list are skipped.
-      fill.failedLists.add(list);
+      fill.failedLists.set(list, SKIP_NO_INPUTS);
       if (!stopWord()) keepAddRow(fill, addRow(action, result.unseen ? UNSEEN_REASON : SKIP_NO_INPUTS));
       await guarded(action, cleanupField);
     } else if (result.modal && !dlg) {
       fill.dialogOpen = '';
     } else if (result.modal) {
-      // Left open, the dialog covers the page: no further add is tried.
+      const rowsBefore = fill.dialogRows.length;
       const open = await guarded(action, () => fillModal(fill, dlg, { ...action, list }));
       fill.dialogOpen = typeof open === 'string' ? open || null : open.reason;
+      if (fill.dialogOpen && !stopWord()) await dropUnsaved(fill, dlg, action, list, rowsBefore);
     }
     if (stopWord()) return;
     await settle(ADD_GAP_MS);
   }
+}
+
+// A dialog the fill opened and could not save is closed by its cancel control, so the page
+// behind it can be filled: its entry is reported as the user's to add, its fields' rows keep
+// only what went wrong, and the list's later adds are skipped (they would end the same way).
+// Left open, the dialog covers the page: no further add is tried.
+async function dropUnsaved(fill, dlg, action, list, rowsBefore) {
+  if ((await guarded(action, () => closeUnsaved(dlg))) !== true) return;
+  const kept = fill.dialogRows.slice(rowsBefore).filter((row) => row.state !== '已填');
+  fill.dialogRows.splice(rowsBefore, Infinity, ...kept);
+  keepAddRow(fill, addRow(action, `${fill.dialogOpen}；${DIALOG_CLOSED}`));
+  fill.failedLists.set(list, SKIP_UNSAVED);
+  fill.dialogOpen = null;
 }
 
 // A section that opens or an entry that slides in is judged for sight once it stands still.
@@ -296,7 +312,7 @@ export async function fillPage(profile) {
     dialogRows: [],
     presentRows: new Map(),
     addRows: new Map(),
-    failedLists: new Set(),
+    failedLists: new Map(),
     dialogOpen: null,
     known: new Set(),
     identity: new Map(),

@@ -21,6 +21,15 @@ const FORM_AREA_LEVELS = 8;
 const tokens = (el) => clsOf(el).split(/\s+/).filter(Boolean);
 const hasToken = (el, re) => tokens(el).some((t) => re.test(t));
 const textOf = (el) => collapse(el?.textContent);
+const SPOKEN_SEL = '[aria-live], [role="status"], [role="alert"]';
+
+// A tab's title without what a screen-reader region inside it announces ("Tab 2 of 4").
+function titleOf(el) {
+  if (!el?.querySelector(SPOKEN_SEL)) return textOf(el);
+  const clone = el.cloneNode(true);
+  for (const n of clone.querySelectorAll(SPOKEN_SEL)) n.remove();
+  return textOf(clone);
+}
 
 function shownField(el) {
   for (const x of el.querySelectorAll(FIELD_SEL)) if (!isOwn(x) && !isHiddenInput(x)) return true;
@@ -90,29 +99,51 @@ export function tabGroups(root = document.body) {
   return out;
 }
 
-/** The pane a tab shows: its aria-controls target, else the pane at its place among the tab control's panes. */
+/**
+ * The pane a tab shows: its aria-controls target, else the pane at its place among the tab
+ * control's panes. A library that renders a pane only once its tab is opened keeps one slot per
+ * tab: the pane is the one in the tab's slot, and an empty slot has none yet.
+ */
 export function paneOfTab(tab, group) {
   const id = tab.getAttribute('aria-controls');
   if (id) {
     const pane = document.getElementById(id);
     if (pane) return pane;
   }
-  if (isAriaTab(tab)) return null;
-  const panes = classPanesNear(group.list);
-  if (panes.length === group.tabs.length) return panes[group.tabs.indexOf(tab)] || null;
-  // A library that renders a pane only once it is opened: the one shown is the selected tab's.
-  const shown = panes.filter(vis);
+  const panes = panesNear(group.list, isAriaTab(tab));
+  const at = group.tabs.indexOf(tab);
+  if (panes.length === group.tabs.length) return panes[at] || null;
+  const slots = paneSlots(panes, group);
+  if (slots) return panes.find((p) => slots[at].contains(p)) || null;
+  // Without slots, the one pane a person sees is the selected tab's.
+  const shown = panes.filter((p) => vis(p) && p.getAttribute('aria-hidden') !== 'true');
   return shown.length === 1 && isSelectedTab(tab) ? shown[0] : null;
 }
 
-// The panes of a tab control without roles: class-named panes under the nearest ancestor of the
-// tab bar that holds any.
-function classPanesNear(list) {
+// The panes of a tab control: tabpanels for tabs with roles, class-named panes for those
+// without, under the nearest ancestor of the tab bar that holds any.
+function panesNear(list, aria) {
+  const isPane = aria ? (p) => p.getAttribute('role') === 'tabpanel' : (p) => hasToken(p, TAB_PANE_RE);
+  const sel = aria ? '[role="tabpanel"]' : '[class*="tab"]';
   for (const a of ancestors(list, 6, false)) {
-    const panes = [...a.querySelectorAll('[class*="tab"]')].filter((p) => hasToken(p, TAB_PANE_RE) && !list.contains(p));
+    const panes = [...a.querySelectorAll(sel)].filter((p) => isPane(p) && !list.contains(p));
     if (panes.length) return panes.filter((p) => !panes.some((o) => o !== p && o.contains(p)));
   }
   return [];
+}
+
+// The slots the panes sit in: the nearest parent of a pane, below the tab bar's, with exactly
+// one child per tab, each pane in a slot of its own.
+function paneSlots(panes, group) {
+  if (!panes.length) return null;
+  for (let x = panes[0]; x.parentElement && !x.parentElement.contains(group.list); x = x.parentElement) {
+    const slots = [...x.parentElement.children];
+    if (slots.length !== group.tabs.length) continue;
+    const used = panes.map((p) => slots.findIndex((s) => s.contains(p)));
+    if (used.every((i) => i >= 0) && new Set(used).size === panes.length) return slots;
+    return null;
+  }
+  return null;
 }
 
 /**
@@ -129,7 +160,7 @@ export function isFormTabGroup(group, inLoginBox) {
 
 /** A tab that can be opened: shown, enabled, not selected, with a short title. */
 export function openableTab(tab) {
-  return vis(tab) && !isDisabledTab(tab) && !isSelectedTab(tab) && headingTextOk(textOf(tab));
+  return vis(tab) && !isDisabledTab(tab) && !isSelectedTab(tab) && headingTextOk(titleOf(tab));
 }
 
 // -- collapsed panels --
@@ -192,10 +223,10 @@ export function paneTitles(root = document.body) {
   };
   for (const d of root.querySelectorAll('details')) add(d, textOf(d.querySelector(':scope > summary')));
   for (const group of tabGroups(root)) {
-    for (const tab of group.tabs) add(paneOfTab(tab, group), textOf(tab));
+    for (const tab of group.tabs) add(paneOfTab(tab, group), titleOf(tab));
   }
   for (const p of root.querySelectorAll('[role="tabpanel"][aria-labelledby]')) {
-    if (!out.some((x) => x.el === p)) add(p, textOf(document.getElementById(p.getAttribute('aria-labelledby'))));
+    if (!out.some((x) => x.el === p)) add(p, titleOf(document.getElementById(p.getAttribute('aria-labelledby'))));
   }
   for (const h of root.querySelectorAll('[aria-expanded]')) {
     if (!isSectionHeader(h)) continue;

@@ -108,6 +108,18 @@ export function changeProbe() {
   };
 }
 
+/**
+ * A press beside a control, as a user closes its pop-up by clicking elsewhere: on the element
+ * around the control, so a dialog or drawer it lies in counts the press as its own.
+ */
+export function pressBeside(host) {
+  const target = host?.parentElement || document.body;
+  const opts = { bubbles: true, cancelable: true, view: window, button: 0 };
+  for (const type of ['pointerdown', 'mousedown', 'pointerup', 'mouseup']) {
+    target.dispatchEvent(new (type.startsWith('pointer') ? PointerEvent : MouseEvent)(type, opts));
+  }
+}
+
 export async function blurAndSettle(el) {
   await actAndSettle(() => {
     if (!el) return;

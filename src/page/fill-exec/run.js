@@ -2,7 +2,7 @@
 // the page does not react, and read back after every step.
 import { isSaveLike } from './patterns.js';
 import { domDesc, inputOf, ownText, vis, sleep, core } from './dom.js';
-import { setText, keyJS, escapeSafe, blurAndSettle, describe, TEXT_SETTLE_MS } from './primitives.js';
+import { setText, keyJS, escapeSafe, blurAndSettle, pressBeside, describe, TEXT_SETTLE_MS } from './primitives.js';
 import { nativeType, nativeKey, nativeClickClean } from './native.js';
 import { find, freshInput } from './handles.js';
 import { clickStep } from './steps.js';
@@ -59,6 +59,17 @@ async function clearField(action, input, reason) {
   return empty ? `${reason}（已清空）` : reason;
 }
 
+const PANEL_CLOSE_MS = 600;
+
+// A typed date is read back once the calendar the typing opened has closed: one library shows
+// the typed text until then, whether or not it took it.
+async function closeTypedPanel(input, before) {
+  const opened = () => datePanels(input).some((p) => !before.has(p));
+  if (!opened()) return;
+  pressBeside(controlHost(input));
+  for (let t = 0; t < PANEL_CLOSE_MS && opened(); t += 50) await sleep(50);
+}
+
 async function runFill(action, el, done) {
   const c = core();
   const value = String(action.value ?? '');
@@ -66,9 +77,12 @@ async function runFill(action, el, done) {
   const verify = verifyOf(action);
   const dateLike = isDateLike(action);
   const current = () => freshInput(action.fieldId, inputOf(el));
+  const panelsBefore = new Set(dateLike ? datePanels(el) : []);
   const commit = async (lead = 0) => {
     const inp = current();
-    return commitText(inp, value, before, suggestWait(inp, action), { dateLike, lead });
+    const r = await commitText(inp, value, before, suggestWait(inp, action), { dateLike, lead });
+    if (dateLike && !r.cleared) await closeTypedPanel(current(), panelsBefore);
+    return r;
   };
   const readsBack = (picked) => {
     const now = current().value;

@@ -267,7 +267,7 @@ function scanPage() {
   }
   fields.push(...radioFields);
   const highest = core().highestSections(fields, addSections(ctx.headings));
-  for (const f of fields) if (highest.has(f.section)) f.highest = true;
+  for (const f of fields) if (highest.has(f.section) || core().saysHighest(f)) f.highest = true;
   renumberEntries(fields);
   const order = placed.filter((p) => p.field);
   markUnseen(order);

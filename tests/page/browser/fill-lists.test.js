@@ -42,3 +42,32 @@ describe('lists on a form of two libraries', () => {
     assert.deepEqual(review.rows.filter((r) => r.state === '需补充' || r.state === '不确定'), []);
   });
 });
+
+describe('an entry dialog the fill cannot save', () => {
+  const { open } = fixturePages();
+  // No entry says its degree, which both dialogs require: neither can be saved.
+  const NO_DEGREES = { ...CAMPUS_PROFILE, education: CAMPUS_PROFILE.education.map(({ degree, ...rest }) => rest) };
+  const CASES = [
+    // [form, library, a field behind the dialog: path and value]
+    ['form-naive-1', 'Naive UI', ['family', (m) => m.family[1].phone, '13800005678']],
+    ['form-element-ui-1', 'element-ui', ['englishScore', (m) => m.englishScore, '586']],
+  ];
+  for (const [form, library, [what, read, value]] of CASES) {
+    it(`${library}: is closed by its cancel control, its entry reported, the page behind it filled`, async () => {
+      const { page, world, hooks } = await open(`/${form}/`);
+      const { review } = await pressFill(page, world, hooks, NO_DEGREES);
+      const m = await model(page);
+      assert.deepEqual(m.education, []);
+      assert.equal(read(m), value, what);
+      const shown = await page.evaluate(() => [...document.querySelectorAll('[role="dialog"] input')].filter((x) => x.getClientRects().length).length);
+      assert.equal(shown, 0, 'no input of a dialog left on screen');
+      const entry = review.rows.filter((r) => /第1条$/.test(r.name));
+      assert.equal(entry.length, 1);
+      assert.equal(entry[0].state, '需补充');
+      assert.match(entry[0].reason, /关掉弹窗/);
+      // Nothing of the dropped entry counts as filled.
+      assert.deepEqual(review.rows.filter((r) => /第1条 ·/.test(r.name) && r.state === '已填'), []);
+      assert.deepEqual(await counts(page), NO_SUBMIT);
+    });
+  }
+});

@@ -44,7 +44,7 @@ describe('a whole fill from the button', () => {
     assert.deepEqual(review.rows.slice(0, 2).map((r) => r.state), ['不确定', '不确定'], 'the uncertain rows come first');
   });
 
-  it('Element Plus: a dialog that cannot be saved stays open, and the later entry is left to the user', async () => {
+  it('Element Plus: a dialog that cannot be saved is closed by its cancel button, its entry and the later one left to the user', async () => {
     const { page, world, hooks } = await open('/element-plus/?strict=1');
     const profile = {
       education: [
@@ -55,10 +55,12 @@ describe('a whole fill from the button', () => {
     };
     const { review } = await pressFill(page, world, hooks, profile);
     const m = await model(page);
-    assert.deepEqual([m.education.length, m.dialogOpen, m.draft.school, m.draft.major], [1, true, '复旦大学', '软件工程']);
-    assert.deepEqual(stateOf(review, '教育经历 第3条'), [['需补充',
-      '点了弹窗的「保存」后没关（可能有必填项没填），请补全后自己保存；添加后是弹窗：请先保存这一条，再点一次一键填写']]);
-    assert.deepEqual(stateOf(review, '教育经历 第2条 · 学校名称'), [['已填', '']]);
+    assert.deepEqual([m.education.length, m.dialogOpen], [1, false]);
+    assert.deepEqual(stateOf(review, '教育经历 第2条'), [['需补充',
+      '点了弹窗的「保存」后没关（可能有必填项没填），请补全后自己保存；已点「取消」关掉弹窗，这一条请自己添加']]);
+    assert.deepEqual(stateOf(review, '教育经历 第3条'), [['需补充', '同一列表上一条的弹窗没能保存，这一条请自己添加']]);
+    // What was typed into the dropped dialog is gone with it: nothing of entry 2 counts as filled.
+    assert.deepEqual(stateOf(review, '教育经历 第2条 · 学校名称'), []);
     assert.deepEqual(await counts(page), NO_SUBMIT);
   });
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { REPO_ROOT } from './harness.js';
-import { fixturePages, pressFill, modelAfterRerender, model, counts } from './fill-steps.js';
+import { fixturePages, pressFill, modelAfterRerender, model, counts, runOnField } from './fill-steps.js';
 import { scoreField } from './form-score.js';
 import { CAMPUS_PROFILE } from '../fixtures/campus-profile.js';
 
@@ -15,9 +15,10 @@ const expectations = async (form) => (await import(
 
 // [form, paths of its expectations]: regions spelt with and without suffixes (area codes, a
 // municipality whose only child is 市辖区, a place over two plain selects), selects and a day
-// picker that show their value in a label element, a year-only picker.
+// picker that show their value in a label element, a year-only picker, month pickers in a dialog
+// whose calendar is made only when first opened.
 const FORM_CASES = [
-  ['form-element-ui-1', ['hukou']],
+  ['form-element-ui-1', ['hukou', 'education.0.start', 'education.0.end']],
   ['form-tdesign-1', ['native_place', 'hukou', 'city', 'birth']],
   ['form-naive-1', ['native_place', 'hukou', 'birth', 'nation', 'political']],
   ['form-antdv-1', ['nativePlace', 'hukou']],
@@ -28,11 +29,8 @@ const FORM_CASES = [
 describe('pickers of several libraries in a whole fill', () => {
   const pages = fixturePages();
 
-  // Known fault, still open: Naive UI's award drawer, whose month range does not take, is never
-  // saved, and the fields behind the open drawer count as unseen.
-  const KNOWN = { 'form-naive-1': 'the open award drawer hides the fields behind it' };
   for (const [form, paths] of FORM_CASES) {
-    it(`${form}: ${paths.join(', ')}`, { todo: KNOWN[form] }, async () => {
+    it(`${form}: ${paths.join(', ')}`, async () => {
       const expected = await expectations(form);
       const { page, hooks, world } = await pages.open(`/${form}/`);
       await page.waitForLoadState('load');
@@ -47,6 +45,16 @@ describe('pickers of several libraries in a whole fill', () => {
       assert.deepEqual(await counts(page), { submitClicks: 0, submits: 0 });
     });
   }
+
+  it('a typed month the picker has not taken is not reported filled (element-ui dialog)', async () => {
+    const { page, world } = await pages.open('/form-element-ui-1/');
+    await page.waitForLoadState('load');
+    await page.getByText('新增教育经历').click();
+    await page.waitForTimeout(700);
+    // No trusted input answers here: the typed text the box still shows must not count.
+    const r = await runOnField(world, '入学时间', { op: 'fill', source_ref: 'education[0].start', value: '2019-09' }, CAMPUS_PROFILE);
+    assert.equal(r.ok, false);
+  });
 
   const monthOf = (date) => date.slice(0, 7);
   for (const lib of ['tdesign', 'naive']) {

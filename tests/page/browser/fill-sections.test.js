@@ -3,7 +3,7 @@
 // buttons stay untouched, and the tab the user had open shows again at the end.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { fixturePages, pressFill, modelAfterRerender, counts } from './fill-steps.js';
+import { fixturePages, pressFill, modelAfterRerender, counts, scanPage } from './fill-steps.js';
 import { CAMPUS_PROFILE } from '../fixtures/campus-profile.js';
 
 const NO_SUBMIT = { submitClicks: 0, submits: 0 };
@@ -24,11 +24,8 @@ const stateOf = (review, name) => review.rows.filter((r) => r.name === name).map
 describe('sections the user must open', () => {
   const { open } = fixturePages();
 
-  // Known fault, still open: on Arco the scan finds no pane for the opened tab (its lazily
-  // rendered panes all count as shown), so the second tab's fields take the last tab's title.
-  const KNOWN = { arco: 'Arco: the opened tab\'s pane is not found, its fields take the last tab\'s title' };
   for (const library of ['arco', 'naive']) {
-    it(`${library}: every tab pane and the collapsed panel in it are filled, in their own sections`, { todo: KNOWN[library] }, async () => {
+    it(`${library}: every tab pane and the collapsed panel in it are filled, in their own sections`, async () => {
       const { page, world, hooks } = await open(`/sections-${library}/`);
       const { review } = await pressFill(page, world, hooks, CAMPUS_PROFILE);
       assert.deepEqual(await modelAfterRerender(page), FILLED);
@@ -37,4 +34,15 @@ describe('sections the user must open', () => {
       assert.deepEqual(stateOf(review, '补充信息 · 兴趣爱好'), ['已填']);
     });
   }
+
+  it('a focused tab\'s screen-reader announcement is no part of its pane\'s title (antd)', async () => {
+    const { page, world } = await open('/form-antd-1/');
+    await page.waitForLoadState('load');
+    // Opened from the keyboard, the tab holds the focus and announces its place.
+    await page.getByRole('tab', { name: '其他' }).focus();
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(500);
+    const { fields } = await scanPage(world);
+    assert.deepEqual(fields.filter((f) => f.label === '英语等级').map((f) => f.section), ['其他']);
+  });
 });

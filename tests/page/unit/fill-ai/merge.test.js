@@ -90,7 +90,9 @@ test('entries are added for what the profile has beyond the page, only when the 
     fields: [{ ref: 'f1', op: 'fill', src: 'education[0].school' }],
   };
   const items = itemsById(plan, refMap);
-  const profile = { ...PROFILE, internships: [{ company: 'x' }, { company: 'y' }] };
+  // The first entry's own major: the person's major is the highest degree's, not the first's.
+  const education = PROFILE.education.map((e, i) => (i === 0 ? { ...e, major: '数学' } : e));
+  const profile = { ...PROFILE, education, internships: [{ company: 'x' }, { company: 'y' }] };
   const merged = mergePlan(fields, profile, plan, items, refMap);
   const brief = (a) => [a.op, a.source_ref ?? null, a.target?.wid ?? a.fieldId];
   assert.deepEqual(merged.actions.map(brief), [
@@ -98,7 +100,7 @@ test('entries are added for what the profile has beyond the page, only when the 
     ['add_entry', 'education[1]', 'add-edu'],
     ['add_entry', 'education[2]', 'add-edu'],
     ['fill', 'education[0].school', 's0'],
-    ['fill', 'major', 'm0'],  // no item: the rules' exact match stands
+    ['fill', 'education[0].major', 'm0'],  // no item: the rules' exact match stands
   ]);
   assert.equal(merged.actions[0].after, 500);
   assert.equal(merged.actions[1].list, 'education');
@@ -108,7 +110,7 @@ test('entries are added for what the profile has beyond the page, only when the 
   const icons = mergePlan(fields, profile, plan, items, refMap, { pageEntries: { awards: 1 } });
   assert.deepEqual(icons.actions.filter((a) => a.list === 'awards').map((a) => a.source_ref), ['awards[1]']);
   assert.deepEqual(mergePlan(fields, profile, plan, items, refMap, { noAdds: true }).actions.map(brief), [
-    ['click', null, 'more'], ['fill', 'education[0].school', 's0'], ['fill', 'major', 'm0'],
+    ['click', null, 'more'], ['fill', 'education[0].school', 's0'], ['fill', 'education[0].major', 'm0'],
   ]);
 });
 

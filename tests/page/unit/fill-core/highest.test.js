@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { highestSections, highestEntryIndex, highestRef } from '../../../../src/page/fill-core/highest.js';
+import { highestSections, highestEntryIndex, highestRef, saysHighest } from '../../../../src/page/fill-core/highest.js';
 import { buildPlan } from '../../../../src/page/fill-core/plan.js';
 
 const F = (section, label, extra = {}) => ({ id: `${section}-${label}`, label, placeholder: '', section, kind: 'text', entryIndex: 0, ...extra });
@@ -15,6 +15,8 @@ test('which education sections are one highest-degree block', () => {
     ['a lone block', block('教育背景'), [], ['教育背景']],
     ['beside a list with an add button', [...block('教育背景'), F('教育经历', '学校名称')], ['教育经历'], ['教育背景']],
     ['a block with its own add button is a list', block('教育背景'), ['教育背景'], []],
+    ['beside an add button, a block that says 最高 and names no school', [F('教育背景', '最高学历'), F('教育背景', '毕业年份')], ['教育背景'], ['教育背景']],
+    ['beside an add button, 最高学历 with a school is an entry', [F('教育背景', '最高学历'), F('教育背景', '学校名称')], ['教育背景'], []],
     ['a date split into year and month boxes is one field', [...block('教育背景'), F('教育背景', '毕业时间', { splitPart: 1 })], [], ['教育背景']],
     ['a label twice is a list', [...block('教育背景'), F('教育背景', '毕业院校', { entryIndex: 1 })], [], []],
     ['an entry dialog', block('教育背景').map((f) => ({ ...f, regionEntry: 0 })), [], []],
@@ -28,6 +30,18 @@ test('which education sections are one highest-degree block', () => {
   for (const [why, fields, adds, want] of cases) {
     assert.deepEqual([...highestSections(fields, new Set(adds))], want, why);
   }
+});
+
+test('a label that says 最高 asks for the highest degree wherever it stands', () => {
+  const cases = [
+    // [field, expected]
+    [F('教育背景', '最高学历'), true],
+    [F('教育经历', '最高学位'), true],
+    [F('教育经历', '学历'), false],
+    [F('教育经历', '本科最高绩点'), false],
+    [F('基本信息', '最高学历'), false],
+  ];
+  for (const [field, want] of cases) assert.equal(saysHighest(field), want, field.label);
 });
 
 test('the highest degree\'s entry and the reference a block field takes', () => {

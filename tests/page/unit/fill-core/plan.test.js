@@ -84,6 +84,10 @@ test('fallbacks: the first education entry stands for the single key, and a date
   const profile = { degree: '硕士', education: [{ school: '甲大学' }], awards: [{ name: '奖', year: '2022-05' }] };
   let r = planField(F('学历'), C('education[0].degree', { scope: 'education' }), profile);
   assert.deepEqual([r.action.source_ref, r.action.value], ['degree', '硕士']);
+  // Beside a later, higher entry the first is not the person's own: its missing degree stays missing.
+  const two = { ...profile, school: '乙大学', education: [{ school: '甲大学' }, { school: '乙大学', degree: '硕士' }] };
+  r = planField(F('学历'), C('education[0].degree', { scope: 'education' }), two);
+  assert.deepEqual([r.action, r.status.reason], [null, '档案缺：education[0].degree']);
   r = planField(F('获奖时间', { section: '获奖情况' }), C('awards[0].date', { scope: 'awards' }), profile);
   assert.deepEqual([r.action.source_ref, r.action.value, r.status.ref], ['awards[0].year', '2022-05', 'awards[0].year']);
 });
@@ -304,19 +308,21 @@ test('buildPlan: built-in keys first, custom entries where they give nothing, on
 });
 
 test('dedupeSameSection compares canonical references and transforms, and keeps other members', () => {
-  const act = (fieldId, ref, section, transform) => ({ op: 'fill', fieldId, source_ref: ref, transform, field: { section } });
+  const act = (fieldId, ref, section, transform, regionEntry) => ({ op: 'fill', fieldId, source_ref: ref, transform, field: { section, regionEntry } });
   const plan = {
     actions: [
       act('a', 'school', 'S'), act('b', 'education[0].school', 'S'), act('c', 'school', 'T'),
       act('d', 'birth', 'S', 'date:YYYY'), act('e', 'birth', 'S', 'date:MM'),
+      // An entry's dialog beside the section's own fields, twice the same item inside it.
+      act('f', 'education[0].school', 'S', undefined, 0), act('g', 'education[0].school', 'S', undefined, 0),
       { op: 'add_entry', source_ref: 'education[1]' }, { op: 'add_entry', source_ref: 'education[1]' },
     ],
-    status: ['a', 'b', 'c', 'd', 'e'].map((id) => ({ id, state: '待执行', reason: '' })),
+    status: ['a', 'b', 'c', 'd', 'e', 'f', 'g'].map((id) => ({ id, state: '待执行', reason: '' })),
     stats: { ai: 1 },
   };
   const out = dedupeSameSection(plan);
-  assert.deepEqual(out.actions.map((a) => a.fieldId ?? a.op), ['a', 'c', 'd', 'e', 'add_entry', 'add_entry']);
-  assert.deepEqual(out.status.map((s) => s.state), ['待执行', '不确定', '待执行', '待执行', '待执行']);
+  assert.deepEqual(out.actions.map((a) => a.fieldId ?? a.op), ['a', 'c', 'd', 'e', 'f', 'add_entry', 'add_entry']);
+  assert.deepEqual(out.status.map((s) => s.state), ['待执行', '不确定', '待执行', '待执行', '待执行', '待执行', '不确定']);
   assert.deepEqual(out.stats, { ai: 1 });
   assert.equal(plan.status[1].state, '待执行');
 });
