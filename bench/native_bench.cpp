@@ -25,11 +25,12 @@ double median(std::vector<double> xs) {
 }
 
 // The pauses the request's pacing fixes: the click's 40 + 60 ms; for typing, 250 ms after the
-// click, 15 ms inside each key press and 70 ms after each character.
-double fixed_pauses_ms(const std::u32string& typed, bool typing) {
+// click, and when typed key by key, 15 ms inside each key press and 70 ms after each character.
+double fixed_pauses_ms(const std::u32string& typed, bool typing, bool keys = true) {
   double total = 100;
   if (!typing) return total;
   total += 250;
+  if (!keys) return total;
   for (char32_t c : typed) total += (zindle::key_for(c) ? 15 : 0) + 70;
   return total;
 }
@@ -85,6 +86,11 @@ int run() {
   // Hops to the main thread: focus, move, press, release, then two per key and one per text.
   size_t hops = 4 + 2 * keyed + (chars.size() - keyed);
 
+  // The same text into a box that takes no keys: inserted in one step.
+  double inserting = timed(stage, std::to_string(CLICKS + 2), "op=type&x=300&y=215&insert=1", fragment);
+  if (inserting < 0) return 1;
+  double insert_pauses = fixed_pauses_ms(chars, true, false);
+
   std::printf("native input on the GTK host: hook to the engine's answer, less the fixed pauses\n");
   std::printf("click x%d:  overhead median %.1f ms (min %.1f, max %.1f); fixed pauses 100 ms\n",
               CLICKS, median(click_overheads),
@@ -94,6 +100,9 @@ int run() {
               "(%.2f ms per main-thread hop, %zu hops); fixed pauses %.0f ms\n",
               keyed, chars.size() - keyed, typing_overhead, typing, typing_overhead / hops, hops,
               pauses);
+  std::printf("insert 100 chars in one step (a box that takes no keys):  overhead %.1f ms in %.0f ms "
+              "(target <= 30 ms); fixed pauses %.0f ms\n",
+              inserting - insert_pauses, inserting, insert_pauses);
   return 0;
 }
 

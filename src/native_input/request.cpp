@@ -140,6 +140,8 @@ std::optional<NativeReq> parse_req(const HookRequest& request, std::string* erro
   req.target_type = field_or_empty(request, "target_type");
   const std::string* enter_safe = request.field("enter_safe");
   req.enter_safe = enter_safe && *enter_safe == "1";
+  const std::string* insert = request.field("insert");
+  req.insert = insert && *insert == "1";
   return req;
 }
 

@@ -25,6 +25,8 @@ struct NativeReq {
   double x = 0, y = 0;  // CSS pixels from the tab view's top-left corner
   bool has_point = false;
   bool enter_safe = false;  // Enter may be pressed
+  // type: the box does not react to keys, so the text goes in in one step rather than key by key
+  bool insert = false;
 };
 
 inline constexpr size_t MAX_TYPED_CHARS = 2000;

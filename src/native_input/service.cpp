@@ -204,6 +204,14 @@ NativeOutcome perform(Core& app, const std::string& label, const NativeReq& req)
       if (Failure f = click(app, label, req)) return failed(*f);
       app.pause(CLICK_TO_TYPING);
       std::u32string chars = utf8_decode(req.text);
+      // A box that does not react to keys takes the whole text in one step, in one trip to the
+      // main thread, after one check that the focus is still in it.
+      if (req.insert) {
+        Failure f = page_check(app, label, req, "key");
+        if (!f) f = on_main(app, label, TextInput{req.text});
+        if (f) return failed(*f);
+        return {true, "typed " + std::to_string(chars.size()) + " chars"};
+      }
       for (char32_t c : chars) {
         std::optional<KeyStroke> stroke = key_for(c);
         Failure f = stroke ? key_stroke(app, label, req, *stroke) : page_check(app, label, req, "key");

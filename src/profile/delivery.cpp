@@ -34,8 +34,16 @@ void push_profile_only(Core& app, const std::string& label) {
 }
 
 void push_profile_to(Core& app, const std::string& label) {
+  if (!app.host.has_window("main")) return;
   bool ai_on = load_cfg(app).has_value();
-  eval_engine(app, label, fill_push_script(page_text("fill-bundle"), ai_on, profile_json(app)));
+  // A page that has run the bundle gets the profile alone: one small evaluation instead of the
+  // whole bundle's text after every navigation. Without an answer the bundle goes, behind its guard.
+  app.host.eval_result(label, fill_guard_probe_script(), ScriptWorld::engine,
+                       [&app, label, ai_on, profile = profile_json(app)](std::optional<std::string> has) {
+                         eval_engine(app, label,
+                                     has == "1" ? fill_profile_script(ai_on, profile)
+                                                : fill_push_script(page_text("fill-bundle"), ai_on, profile));
+                       });
 }
 
 void schedule_delivery(ProfileState& app, const std::string& label) {

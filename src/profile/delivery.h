@@ -12,8 +12,8 @@ namespace zindle {
 // The profile callback alone, in the page world of the web view `label`: the main view or a tab
 // while it shows the service's page, or the profile tab.
 void push_profile_only(Core& app, const std::string& label);
-// Fill bundle (behind its guard), AI switch and profile, in the fill engine's world of the web
-// tab `label`.
+// AI switch and profile, in the fill engine's world of the web tab `label`, after the fill bundle
+// (behind its guard) unless the page answers that it has run it already.
 void push_profile_to(Core& app, const std::string& label);
 // push_profile_to on the tab `label` once its page has settled after a navigation: 700 ms after
 // the last of a burst of navigations; while a burst goes on, every 2 s as well. At most one

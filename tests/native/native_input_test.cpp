@@ -401,6 +401,16 @@ TEST_F(NativeInputTest, TypingSendsKeysWithShiftForCapitalsAndInsertsOtherCharac
                              "70ms", "70ms"}));
 }
 
+// A box that does not react to keys: after the focusing click, one check and the whole text in
+// one event, without the pacing of keys.
+TEST_F(NativeInputTest, TypingIntoABoxThatTakesNoKeysInsertsTheWholeTextAtOnce) {
+  EXPECT_TRUE(ask(tab, "id=2&op=type&x=300&y=40&insert=1#t=Ab3%E4%B8%AD"));
+  EXPECT_EQ(replies(tab), Words{reply(2, true, "typed 4 chars")});
+  EXPECT_EQ(events(tab), (Words{"focus", "move 300,40", "press 300,40", "release 300,40", "text Ab3中"}));
+  EXPECT_EQ(checks, (Words{"press@2", "key@4"}));
+  EXPECT_EQ(pauses(), (Words{"40ms", "60ms", "250ms"}));
+}
+
 // A page once slid a third party's frame over the field when the notice appeared, and got the
 // identity number typed into it; or a submit button, and got it pressed.
 TEST_F(NativeInputTest, ThePagesCheckComesRightBeforeEachPressAndEachKey) {

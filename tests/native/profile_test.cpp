@@ -293,6 +293,30 @@ TEST_F(ProfileTest, TabNavigationsAndTitleChangesDeliverTheProfileAgain) {
   EXPECT_EQ(host.engine_scripts(tab), std::vector<std::string>{push});
 }
 
+// The bundle is large: a page whose engine has run it gets the AI switch and the profile alone.
+// Whatever else the page's engine answers, or no answer at all, the bundle goes behind its guard.
+TEST_F(ProfileTest, ADeliveryAsksTheEngineFirstAndSendsTheBundleOnlyWhereItHasNotRun) {
+  std::string tab = open_web_tab();
+  ASSERT_TRUE(save_profile(app, json{{"name", "甲"}}).ok);
+  const std::string profile = R"({"name":"甲"})";
+  const std::string alone = fill_profile_script(true, profile);
+  const std::string push = fill_push_script(page_text("fill-bundle"), true, profile);
+  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+      {"1", alone}, {"0", push}, {"true", push}, {std::nullopt, push}};
+  for (const auto& [answer, sent] : cases) {
+    host.eval_answer = [&](const std::string&, const std::string& script) {
+      return script == fill_guard_probe_script() ? answer : std::nullopt;
+    };
+    host.clear_scripts();
+    EXPECT_TRUE(hook(tab, "https://jobs.example/apply"));
+    app.workers.wait_idle();
+    ASSERT_FALSE(host.result_scripts(tab).empty());
+    EXPECT_EQ(host.result_scripts(tab).back(), fill_guard_probe_script());
+    EXPECT_EQ(host.engine_scripts(tab), std::vector<std::string>{sent}) << answer.value_or("(none)");
+  }
+  host.eval_answer = nullptr;
+}
+
 // A link dropped on the profile page would have replaced it with a page of anyone's, to which the
 // next save delivered the profile.
 TEST_F(ProfileTest, TheProfileTabShowsOnlyItsOwnPage) {

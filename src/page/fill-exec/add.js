@@ -2,17 +2,15 @@
 // drew it: inline as a card or a row, or in a dialog, drawer or side sheet that now stands for
 // one profile entry.
 import { isSaveLike, isAddText, isBarePlus } from './patterns.js';
-import { FIELD_SEL, OWN_SEL, clsOf, ownText, vis, isOwn, isHiddenInput, sleep } from './dom.js';
+import { FIELD_SEL, clsOf, ownText, vis, isOwn, isHiddenInput } from './dom.js';
 import { synthClick, changeProbe } from './primitives.js';
 import { nativeClickClean } from './native.js';
 import { headingOf } from './headings.js';
+import { nextFrame, watchPage } from './wait.js';
 
 export const ADD_WAIT_MS = 6000;
-const ADD_POLL_MS = 150;
 const BATCH_SETTLE_MS = 250;
 const QUIET_FRAMES = 2;
-// A hidden page draws no frames: a frame is also over after this long.
-const FRAME_FALLBACK_MS = 50;
 const DIALOG_CLASS_RE = /modal|Modal|drawer|Drawer|dialog|Dialog|popup-form|side-?sheet|SideSheet|offcanvas/;
 const BUTTON_SEL = 'button, a, [role="button"]';
 const NEXT_ADD_LEVELS = 4;
@@ -35,41 +33,6 @@ export function dialogRoot(el) {
 
 const visibleInputs = () => [...document.querySelectorAll(FIELD_SEL)].filter((x) => !isOwn(x) && !isHiddenInput(x));
 
-const nextFrame = () => new Promise((resolve) => {
-  const timer = setTimeout(resolve, FRAME_FALLBACK_MS);
-  requestAnimationFrame(() => {
-    clearTimeout(timer);
-    resolve();
-  });
-});
-
-/**
- * Watches the page from the click on: which elements it added (outermost first) and whether
- * it changed since the last look.
- */
-function watchPage() {
-  const added = [];
-  let dirty = false;
-  const obs = new MutationObserver((records) => {
-    for (const r of records) {
-      const at = r.target.nodeType === 1 ? r.target : r.target.parentElement;
-      if (at?.closest?.(OWN_SEL)) continue;
-      dirty = true;
-      for (const n of r.addedNodes) if (n.nodeType === 1) added.push(n);
-    }
-  });
-  obs.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
-  return {
-    added,
-    changed() {
-      const was = dirty;
-      dirty = false;
-      return was;
-    },
-    stop: () => obs.disconnect(),
-  };
-}
-
 /**
  * Resolves to the new visible inputs once some showed and the page has been quiet for two
  * frames since (the entry a click adds is drawn a few frames later, sometimes in batches);
@@ -80,7 +43,7 @@ async function newInputsSettled(before, watch, ms) {
   let grown = 0;
   let quiet = 0;
   while (Date.now() < deadline) {
-    await (grown ? nextFrame() : sleep(ADD_POLL_MS));
+    await nextFrame();
     const fresh = visibleInputs().filter((x) => !before.has(x));
     if (!fresh.length) {
       grown = 0;

@@ -5,8 +5,9 @@
 // memory only, never sent).
 import { ownText, vis, isOwn, clsOf, inputOf, sleep } from './dom.js';
 import {
-  setText, blurAndSettle, synthClick, pressAndClick, changeProbe,
+  setText, blurAndSettle, synthClick, pressAndClick,
 } from './primitives.js';
+import { actAndSettle } from './wait.js';
 import { nativeType, nativeClickClean } from './native.js';
 import { find } from './handles.js';
 import { displayOf, clearPick } from './display.js';
@@ -42,14 +43,11 @@ const takesText = (el) => el instanceof HTMLInputElement || el instanceof HTMLTe
 /** How the agent acts: clicks by script, natively when the page does not react; typing with the native fallback; the runner's blur. */
 export const agentEnv = {
   async click(el) {
-    const probe = changeProbe();
     // Focus taken from the control by a candidate closes many pop-ups before the click lands.
-    if (takesText(el)) synthClick(el);
-    else pressAndClick(el);
-    await sleep(CLICK_SETTLE_MS);
-    if (probe()) return;
-    await nativeClickClean(el);
-    await sleep(CLICK_SETTLE_MS);
+    const press = () => (takesText(el) ? synthClick(el) : pressAndClick(el));
+    const answered = { afterChange: true };
+    if ((await actAndSettle(press, CLICK_SETTLE_MS, answered)).changed) return;
+    await actAndSettle(() => nativeClickClean(el), CLICK_SETTLE_MS, answered);
   },
   async type(input, text) {
     if (scriptTyped.get(input) === text) {

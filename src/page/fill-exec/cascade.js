@@ -3,7 +3,7 @@
 // core's regionStep). A level the text does not reach is never chosen: the walk stops there only
 // where the library lets a choice stop (the display already shows it, or a radio beside the
 // option commits it), and otherwise leaves the control empty.
-import { clsOf, vis, inputOf, sleep, core } from './dom.js';
+import { clsOf, vis, inputOf, core } from './dom.js';
 import { escapeSafe } from './primitives.js';
 import { clickStep } from './steps.js';
 import { nativeClickClean } from './native.js';
@@ -12,6 +12,7 @@ import { displayOf, controlHost, clearPick } from './display.js';
 import { visibleBefore } from './date-pick.js';
 import { find } from './handles.js';
 import { looseNorm } from './compare.js';
+import { settle, waitUntil } from './wait.js';
 
 const COLUMN_SEL = '[role="menu"], [role="listbox"], [role="tree"], [role="group"], ul, ol';
 const COLUMN_CLASS_RE = /menu|Menu|column|Column/;
@@ -19,7 +20,7 @@ const ROW_SEL = 'li, [role="menuitem"], [role="menuitemradio"], [role="menuitemc
 const STOP_SEL = 'input[type="radio"], input[type="checkbox"], [role="radio"], [role="checkbox"], [class*="radio"], [class*="checkbox"]';
 const OPEN_SETTLE_MS = 400;
 const LEVEL_WAIT_MS = 1500;
-const POLL_MS = 100;
+const PICKED_SETTLE_MS = 250;
 const MAX_LEVELS = 6;
 export const TOO_SHALLOW = '地区要选到下一级，档案只到「';
 
@@ -59,11 +60,7 @@ export function showsPath(display, path) {
 }
 
 async function until(pred, ms = LEVEL_WAIT_MS) {
-  for (let t = 0; t < ms; t += POLL_MS) {
-    if (pred()) return true;
-    await sleep(POLL_MS);
-  }
-  return pred();
+  return (await waitUntil(pred, ms)) || pred();
 }
 
 /** Walks the cascader `el` to the action's text; resolves to a step result through `done`. */
@@ -90,7 +87,7 @@ export async function cascadePick(el, action, profile, done) {
 
   // Some pop-ups open on focus and close again on the click that follows: one more click.
   for (let i = 0; i < 2 && !cols().length; i++) {
-    await clickStep(el, () => true, OPEN_SETTLE_MS);
+    await clickStep(el, () => true, OPEN_SETTLE_MS, () => cols().length > 0);
     await until(() => cols().length > 0);
   }
   if (!cols().length) {
@@ -128,7 +125,7 @@ export async function cascadePick(el, action, profile, done) {
     path.push(step.option);
     rest = step.rest;
   }
-  await sleep(250);
+  await settle(PICKED_SETTLE_MS);
   if (cols().length) escapeSafe(inputOf(control()));
   inputOf(control()).blur?.();
   if (!showsPath(shown(), path)) return fail('readback-mismatch');

@@ -1,7 +1,9 @@
 // Calendar panels of the component libraries: which panel belongs to a control, what view it
 // shows (years, months, days), its heads and pagers, and the pick that walks it to a date.
-import { clsOf, collapse, vis, isOwn, sleep, core } from './dom.js';
-import { pressAndClick, changeProbe, describe } from './primitives.js';
+import { clsOf, collapse, vis, isOwn, core } from './dom.js';
+import { pressAndClick, describe } from './primitives.js';
+import { actAndSettle } from './wait.js';
+import { layerAnimating } from '../shared/settle.js';
 import { nativeClickClean } from './native.js';
 import { scrollList, pickFromHeadList } from './panel-lists.js';
 
@@ -188,14 +190,11 @@ function look(control, want, side) {
 
 // Some panels close when they lose focus: a panel click never focuses anything.
 async function panelClick(el, ctx) {
-  const probe = changeProbe();
-  pressAndClick(el);
-  await sleep(PANEL_CLICK_SETTLE_MS);
-  if (probe()) return true;
-  const n = await nativeClickClean(el);
+  const answered = { afterChange: true, busy: layerAnimating };
+  if ((await actAndSettle(() => pressAndClick(el), PANEL_CLICK_SETTLE_MS, answered)).changed) return true;
+  const { result: n } = await actAndSettle(() => nativeClickClean(el), PANEL_CLICK_SETTLE_MS, answered);
   if (!n.ok) return false;
   ctx.method = 'native';
-  await sleep(PANEL_CLICK_SETTLE_MS);
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The adaptive date pick: after a date control is opened, read what it shows and choose year,
 // month and day as it allows; never a part the profile lacks. Every pick is read back.
-import { collapse, clsOf, vis, isOwn, inputOf, sleep, core } from './dom.js';
+import { collapse, clsOf, vis, isOwn, inputOf, core } from './dom.js';
 import { setText, escapeSafe, blurAndSettle, pressAndClick } from './primitives.js';
 import { clickStep } from './steps.js';
 import { listOptions, optionText } from './options.js';
@@ -10,10 +10,13 @@ import { datePartsOf, withProfileDay } from './date-parts.js';
 import { panelPick, datePanels, confirmButton } from './date-panel.js';
 import { isSplitDate, rangeControlOf, isOneBoxRange } from './fields.js';
 import { freshInput } from './handles.js';
+import { settle, actAndSettle, waitUntil } from './wait.js';
 
 const PART_NAMES = { y: 'year', m: 'month', d: 'day' };
 const PANEL_CLOSE_WAIT_MS = 800;
 const PANEL_CONFIRM_SETTLE_MS = 300;
+const TYPED_SETTLE_MS = 300;
+const CHOSEN_SETTLE_MS = 150;
 const MAX_SEARCHES = 20;
 const MAX_PAGES = 15;
 const PAGER_SEL = 'button, [role="button"], a, span, i, td, div, li';
@@ -71,8 +74,7 @@ async function genericPick(control, parts, before, action, side = 'start') {
       }
       const typeable = input instanceof HTMLInputElement && !input.readOnly;
       if (i === parts.length - 1 && typeable && !input.value.includes(String(n))) {
-        setText(input, String(n));
-        await sleep(300);
+        await actAndSettle(() => setText(input, String(n)), TYPED_SETTLE_MS);
         continue;
       }
       break;
@@ -86,7 +88,7 @@ async function genericPick(control, parts, before, action, side = 'start') {
     if (r.method === 'native') method = 'native';
     if (!r.ok) return { ok: false, method, reason: r.reason || 'click-failed' };
     chosen++;
-    await sleep(150);
+    await settle(CHOSEN_SETTLE_MS);
   }
   return { ok: true, method, reason: '' };
 }
@@ -120,8 +122,7 @@ async function confirmPanel(control) {
   const panel = datePanels(control)[0];
   const ok = panel && confirmButton(panel);
   if (!ok) return;
-  pressAndClick(ok);
-  await sleep(PANEL_CONFIRM_SETTLE_MS);
+  await actAndSettle(() => pressAndClick(ok), PANEL_CONFIRM_SETTLE_MS, { until: () => !datePanels(control).length });
 }
 
 const HALF_RANGE = '起止时间在同一个框里，两端没能都按档案选上';
@@ -163,7 +164,7 @@ export async function dateAdaptivePick(control, action, before, raw) {
   }
   // A picker that is still closing hands focus back to its input afterwards, which would
   // close the next control's pop-up: the pick ends when its panel is gone.
-  for (let t = 0; t < PANEL_CLOSE_WAIT_MS && datePanels(control).length; t += 50) await sleep(50);
+  await waitUntil(() => !datePanels(control).length, PANEL_CLOSE_WAIT_MS);
   const now = freshInput(action.fieldId, input);
   await blurAndSettle(now);
   const shown = now.value || ownDisplay(now);

@@ -1,7 +1,7 @@
 // A dialog opened by an add button stands for one profile entry: its fields are filled from that
 // entry, its present box ticked, and its own save button pressed. Saving one entry inside its
 // dialog is not a submission of the application.
-import { FIELD_SEL, clsOf, ownText, vis, isOwn, isHiddenInput, sleep, core } from './dom.js';
+import { FIELD_SEL, clsOf, ownText, vis, isOwn, isHiddenInput, core } from './dom.js';
 import { find } from './handles.js';
 import { scan } from './scan.js';
 import { describe } from './primitives.js';
@@ -10,6 +10,7 @@ import { stopWord } from './native.js';
 import { inLoginBox } from './login-box.js';
 import { tickDialogBox } from './present.js';
 import { dropUnseen, animationsSettled } from './seen.js';
+import { settle } from './wait.js';
 
 const SAVE_TEXTS = ['保存', '确定', '确认', '完成', '添加', '保存并关闭', '确认添加', 'save', 'ok', 'confirm', 'done'];
 const NOT_SAVE_RE = /提交|投递|申请|下一步/;
@@ -18,6 +19,7 @@ const CANDIDATE_SEL = 'button, a, [role="button"], [class*="btn"], [class*="Btn"
 const SAVE_SETTLE_MS = 500;
 const CLOSE_CHECKS = 20;
 const CLOSE_CHECK_MS = 150;
+const UNSAVED_QUIET_MS = 1000;
 
 export const NO_SAVE_BUTTON = '弹窗里没找到「保存/确定」，请核对后自己保存';
 export const NOT_CLOSED = '点了弹窗的「保存」后没关（可能有必填项没填），请补全后自己保存';
@@ -85,8 +87,11 @@ export async function closeUnsaved(dlg) {
 async function save(dlg) {
   const button = modalSaveButton(dlg);
   if (!button) return NO_SAVE_BUTTON;
-  await clickStep(button, () => dialogClosed(dlg), SAVE_SETTLE_MS);
-  for (let i = 0; i < CLOSE_CHECKS && !dialogClosed(dlg); i++) await sleep(CLOSE_CHECK_MS);
+  const closed = () => dialogClosed(dlg);
+  await clickStep(button, closed, SAVE_SETTLE_MS, closed);
+  // A dialog that shows what it still lacks and has stood still for a while stays open; one that
+  // saves through its server shows that it is busy meanwhile.
+  await settle(CLOSE_CHECKS * CLOSE_CHECK_MS, { until: closed, quietMs: UNSAVED_QUIET_MS });
   return dialogClosed(dlg) ? '' : NOT_CLOSED;
 }
 

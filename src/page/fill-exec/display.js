@@ -1,7 +1,8 @@
 // Reading what a control shows, and emptying a picker that took the wrong value.
 import { isItemBoundClass } from './patterns.js';
-import { FIELD_SEL, clsOf, ownText, vis, ancestors, inputOf, sleep, core } from './dom.js';
+import { FIELD_SEL, clsOf, ownText, vis, ancestors, inputOf, core } from './dom.js';
 import { setText, escapeSafe, synthClick } from './primitives.js';
+import { actAndSettle } from './wait.js';
 
 const HOST_CLASS_RE = /select|Select|picker|Picker|cascader|Cascader/;
 
@@ -64,6 +65,8 @@ export function isDateLike(action) {
     || DATE_LEAVES.includes(c.leafKey(action?.source_ref)) || c.isDateValue(action?.value);
 }
 
+const CLEAR_SETTLE_MS = 200;
+const EMPTY_SETTLE_MS = 100;
 const CLEAR_SEL = '[class*="clear"], [class*="Clear"], [class*="close-circle"], [aria-label]';
 
 /** Empties a picker: its clear control, else its input; reports whether it is empty now. */
@@ -75,14 +78,8 @@ export async function clearPick(el) {
     const named = /clear|Clear|close-circle/.test(clsOf(c)) || /clear/i.test(label) || label.includes('清');
     return named && vis(c);
   });
-  if (clear) {
-    synthClick(clear);
-    await sleep(200);
-  }
-  if (inp.value) {
-    setText(inp, '');
-    await sleep(100);
-  }
+  if (clear) await actAndSettle(() => synthClick(clear), CLEAR_SETTLE_MS, { until: () => !inp.value });
+  if (inp.value) await actAndSettle(() => setText(inp, ''), EMPTY_SETTLE_MS);
   // Escape goes to the input: some pickers close on it only while their input has focus.
   inp.focus?.({ preventScroll: true });
   escapeSafe(inp);

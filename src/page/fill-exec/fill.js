@@ -3,7 +3,7 @@
 // drive again what the page emptied; then the same for each further pane of a tab bar; and show
 // the review. One field's failure never stops the others; only a fatal native condition pauses
 // the whole fill.
-import { sleep, vis, core } from './dom.js';
+import { vis, core } from './dom.js';
 import { find, widFor } from './handles.js';
 import { nextAddButton } from './add.js';
 import { scan, setEntryProfile } from './scan.js';
@@ -18,6 +18,7 @@ import { renderReview } from './review-panel.js';
 import { planSourceFor, agentFor, NO_AGENT_INFO } from './aids.js';
 import { sectionTour } from './sections.js';
 import { dropUnseen, unseenNow, animationsSettled, UNSEEN_REASON } from './seen.js';
+import { settle } from './wait.js';
 
 const EXPAND_SETTLE_MS = 400;
 const ADD_GAP_MS = 150;
@@ -145,7 +146,7 @@ async function addEntries(fill, adds) {
       if (fill.dialogOpen && !stopWord()) await dropUnsaved(fill, dlg, action, list, rowsBefore);
     }
     if (stopWord()) return;
-    await sleep(ADD_GAP_MS);
+    await settle(ADD_GAP_MS);
   }
 }
 
@@ -232,7 +233,7 @@ async function fillShown(fill, scanned, note = null) {
   const expands = plan.actions.filter((a) => a.op === 'click');
   for (const a of expands) {
     fill.results.push(await guarded(a, () => run(a, planning)));
-    await sleep(EXPAND_SETTLE_MS);
+    await settle(EXPAND_SETTLE_MS);
   }
   fill.expands += expands.length;
   if (expands.length) {

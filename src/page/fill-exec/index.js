@@ -14,6 +14,7 @@ import * as compare from './compare.js';
 import * as options from './options.js';
 import * as display from './display.js';
 import * as steps from './steps.js';
+import * as wait from './wait.js';
 import * as add from './add.js';
 import * as dateParts from './date-parts.js';
 import * as datePanel from './date-panel.js';
@@ -39,7 +40,7 @@ const root = typeof window !== 'undefined' ? window : globalThis;
 if (!root.__zindleExec && root.__zindleCore) {
   root.__zindleExec = {
     ...dom, ...handles, ...fields, ...headings, ...panes, ...sections, ...scan, ...buttons, ...primitives, ...native, ...compare,
-    ...options, ...display, ...steps, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
+    ...options, ...display, ...steps, ...wait, ...add, ...dateParts, ...datePanel, ...datePick, ...run,
     ...loginBox, ...present, ...dialogFill, ...checkPass, ...seen, ...reviewPanel, ...aids, ...fill, ...aiRequest,
     ...agentTask, ...agentRun,
   };

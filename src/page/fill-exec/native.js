@@ -3,10 +3,14 @@
 // __zindleNativeDone; a banner asks the user to keep hands off meanwhile. Right before each press
 // and each key the desktop side asks __zindleNativeCheck whether the point still hits the element
 // the request aimed at (or the focus is still in it): the page may have moved anything since.
-import { vis, inputOf, sleep, core } from './dom.js';
+import { vis, inputOf, core } from './dom.js';
 import { isOwnUi } from '../shared/own-ui.js';
 import { setText, escapeSafe, enterSafe, describe } from './primitives.js';
 import { sendEngineRequest } from '../shared/engine-request.js';
+import { actAndSettle } from './wait.js';
+
+const CLEANUP_BLUR_MS = 120;
+const CLEANUP_ESCAPE_MS = 150;
 const FATAL_WORDS = ['tab-not-active', 'window-not-front', 'focus-lost', 'unsupported'];
 export const NOTICE_ID = 'zindle-native-notice';
 export const NOTICE_TEXT = '正在自动填写，请勿打字/切换窗口';
@@ -104,6 +108,7 @@ export function nativeCall(op, el, extras = {}) {
     q.set('target_type', d.type.slice(0, 40));
     q.set('target_cls', d.cls.slice(0, 40));
   }
+  if (op === 'type' && extras.insert) q.set('insert', '1');
   if (op === 'key') {
     q.set('key', extras.key);
     q.set('enter_safe', extras.enterSafe ? '1' : '0');
@@ -154,10 +159,14 @@ async function withNotice(fn) {
 
 export const nativeClick = (el) => withNotice(() => nativeCall('click', el));
 
-export function nativeType(el, text) {
+/**
+ * Types `text` into the input at `el` by real input: key by key, paced as a person types, unless
+ * `insert` (a box that does not react to keys), where it goes in in one step.
+ */
+export function nativeType(el, text, { insert = false } = {}) {
   return withNotice(() => {
     setText(el, '');
-    return nativeCall('type', inputOf(el), { text });
+    return nativeCall('type', inputOf(el), { text, insert });
   });
 }
 
@@ -170,10 +179,8 @@ export function nativeKey(key) {
 // A pop-up left open by a failed field must not cover the next one, nor pass for its options.
 // Save and confirm buttons are never pressed here.
 export async function cleanupField() {
-  document.activeElement?.blur?.();
-  await sleep(120);
-  escapeSafe();
-  await sleep(150);
+  await actAndSettle(() => document.activeElement?.blur?.(), CLEANUP_BLUR_MS);
+  await actAndSettle(() => escapeSafe(), CLEANUP_ESCAPE_MS);
 }
 
 export async function nativeClickClean(el) {

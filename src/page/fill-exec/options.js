@@ -5,6 +5,7 @@ import { setText, synthClick, blurAndSettle } from './primitives.js';
 import { matchSuggest, looseContains } from './compare.js';
 import { ownDisplay } from './display.js';
 import { inDatePanel } from './date-panel.js';
+import { settle, actAndSettle } from './wait.js';
 
 const OPTION_SEL = 'li, [role="option"], [class*="option"], [class*="Option"], [class*="item"], [class*="Item"], [class*="node"], [class*="cell"], td, label';
 const LISTLIKE_SEL = '[role="listbox"], [role="option"], [class*="autocomplete"], [class*="Autocomplete"], [class*="suggest"], [class*="Suggest"], [class*="dropdown"], [class*="Dropdown"], [class*="popper"], [class*="popover"], [class*="select-menu"], [class*="options"]';
@@ -65,13 +66,33 @@ export function popupOptions(before, input) {
 }
 
 export const SUGGEST_HINT_RE = /autocomplete|auto-complete|suggest|search|select|combobox|remote|school|college|university|company/i;
+const HINTED_WAIT_MS = 2000;
+const PLAIN_WAIT_MS = 300;
+// A box that looks like it suggests may ask its server only after the typing pauses (a debounce
+// of 300 ms is common): its list is awaited until the page has been quiet for longer than that.
+const HINTED_QUIET_MS = 700;
+const PICK_SETTLE_MS = 250;
+
+/** Whether the input looks like a box that suggests as it is typed into. */
+export function suggests(input) {
+  const d = domDesc(input);
+  const hints = `${d.cls} ${d.role} ${d.ariaAutocomplete} ${input.hasAttribute('list') ? 'list' : ''}`;
+  return SUGGEST_HINT_RE.test(hints) || input.hasAttribute('aria-autocomplete') || input.hasAttribute('aria-expanded');
+}
 
 export function suggestWait(input, action = {}) {
   if (action.wait !== undefined) return action.wait;
-  const d = domDesc(input);
-  const hints = `${d.cls} ${d.role} ${d.ariaAutocomplete} ${input.hasAttribute('list') ? 'list' : ''}`;
-  const hinted = SUGGEST_HINT_RE.test(hints) || input.hasAttribute('aria-autocomplete') || input.hasAttribute('aria-expanded');
-  return hinted ? 2000 : 300;
+  return suggests(input) ? HINTED_WAIT_MS : PLAIN_WAIT_MS;
+}
+
+/**
+ * Waits up to `wait` ms (and `lead` ms more, the typing's own settle) for `shown()` (options under
+ * a typed text): a wait longer than a plain box's belongs to a box that suggests, which gets a
+ * quiet spell longer than a debounce; a plain one ends once the page has been quiet for two
+ * frames. Tells whether `shown()` held.
+ */
+export function awaitSuggestions(shown, wait, lead = 0) {
+  return settle(wait + lead, { until: shown, quietMs: wait > PLAIN_WAIT_MS ? HINTED_QUIET_MS : 0 });
 }
 
 const NO_MATCH = '候选里没有和档案对应的项（已清空）';
@@ -84,16 +105,12 @@ async function emptyAndBlur(input) {
 
 /**
  * Commits typed text: a suggestion list that appears is answered by picking the suggestion
- * that stands for the value, or by emptying the input when none does.
- * Resolves to { ok, reason, cleared, picked, popup }.
+ * that stands for the value, or by emptying the input when none does. `lead` is the settle the
+ * typing was due, spent waiting for the list. Resolves to { ok, reason, cleared, picked, popup }.
  */
-export async function commitText(input, value, before, wait, { dateLike = false } = {}) {
-  const t0 = Date.now();
-  let opts = popupOptions(before, input);
-  while (!opts.length && Date.now() - t0 < wait) {
-    await sleep(100);
-    opts = popupOptions(before, input);
-  }
+export async function commitText(input, value, before, wait, { dateLike = false, lead = 0 } = {}) {
+  let opts = [];
+  await awaitSuggestions(() => (opts = popupOptions(before, input)).length > 0, wait, lead);
   // A calendar opened by focusing a typeable date input is no suggestion list.
   if (opts.length && dateLike) opts = opts.filter((o) => !inDatePanel(o));
   if (opts.length) {
@@ -112,8 +129,7 @@ export async function commitText(input, value, before, wait, { dateLike = false 
     return { ok: false, cleared: true, reason: NO_MATCH, popup: true };
   }
   const target = opts.filter((o) => optionText(o) === choice).pop();
-  synthClick(target);
-  await sleep(250);
+  await actAndSettle(() => synthClick(target), PICK_SETTLE_MS, { afterChange: true });
   await blurAndSettle(input);
   if (!looseContains(input.value, value) || !looseContains(ownDisplay(input), value)) {
     await emptyAndBlur(input);

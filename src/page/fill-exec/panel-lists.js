@@ -1,12 +1,11 @@
 // Lists inside a date panel that page by scrolling rather than by buttons: a column of years that
 // renders only the years near the one shown, and a head that is a drop-down of years or months
 // whose list loads more as it is scrolled to its end.
-import { sleep } from './dom.js';
 import { listOptions, optionText } from './options.js';
+import { actAndSettle, waitUntil } from './wait.js';
 
 const MAX_SCROLLS = 12;
 const SCROLL_SETTLE_MS = 260;
-const LIST_POLL_MS = 100;
 const LIST_WAIT_MS = 1500;
 
 function scroller(el) {
@@ -24,19 +23,18 @@ function scroller(el) {
 export async function scrollList(el, direction) {
   const box = scroller(el);
   if (!box) return false;
-  box.scrollTop = Math.max(0, box.scrollTop + direction * Math.max(box.clientHeight * 0.8, 30));
-  box.dispatchEvent(new Event('scroll'));
-  await sleep(SCROLL_SETTLE_MS);
+  await actAndSettle(() => {
+    box.scrollTop = Math.max(0, box.scrollTop + direction * Math.max(box.clientHeight * 0.8, 30));
+    box.dispatchEvent(new Event('scroll'));
+  }, SCROLL_SETTLE_MS, { afterChange: true });
   return true;
 }
 
 // The options shown since `before`: a list that fades in on a busy page shows them late.
 async function freshOptions(head, before) {
-  for (let waited = 0; ; waited += LIST_POLL_MS) {
-    const fresh = listOptions(head).filter((o) => !before.has(o));
-    if (fresh.length || waited >= LIST_WAIT_MS) return fresh;
-    await sleep(LIST_POLL_MS);
-  }
+  const fresh = () => listOptions(head).filter((o) => !before.has(o));
+  await waitUntil(() => fresh().length > 0, LIST_WAIT_MS);
+  return fresh();
 }
 
 /**

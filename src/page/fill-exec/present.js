@@ -43,7 +43,8 @@ export function presentBoxes(scope) {
 export async function tick(box) {
   if (isTicked(box)) return true;
   const target = vis(box) ? box : hostOf(box);
-  return (await clickStep(target, () => isTicked(box), TICK_SETTLE_MS)).ok;
+  const ticked = () => isTicked(box);
+  return (await clickStep(target, ticked, TICK_SETTLE_MS, ticked)).ok;
 }
 
 async function tickRow(box, base) {

@@ -1,6 +1,7 @@
 // Script-path primitives: what a user's pointer and typing fire, made by script so that
 // framework-controlled controls notice it.
-import { OWN_SEL, clsOf, collapse, vis, isOwn, inputOf, sleep } from './dom.js';
+import { OWN_SEL, clsOf, collapse, vis, isOwn, inputOf } from './dom.js';
+import { actAndSettle } from './wait.js';
 
 export const TEXT_SETTLE_MS = 200;
 export const BLUR_SETTLE_MS = 250;
@@ -120,12 +121,12 @@ export function pressBeside(host) {
 }
 
 export async function blurAndSettle(el) {
-  if (el) {
+  await actAndSettle(() => {
+    if (!el) return;
     el.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
     el.blur?.();
     el.dispatchEvent(new FocusEvent('blur'));
-  }
-  await sleep(BLUR_SETTLE_MS);
+  }, BLUR_SETTLE_MS);
 }
 
 const BUTTON_LIKE_SEL = 'button, a, [role="button"], input[type="submit"], input[type="button"]';

@@ -1,10 +1,10 @@
 // A place spread over a row of drop-downs (省, 市, 区 after one label): a later level's options
 // are loaded once the level before it is chosen, so its option is found on the page, from what
 // the earlier levels of the row show and what is left of the profile's text.
-import { FIELD_SEL, sleep, core } from './dom.js';
+import { FIELD_SEL, core } from './dom.js';
+import { waitUntil } from './wait.js';
 
 const OPTIONS_WAIT_MS = 1500;
-const POLL_MS = 100;
 
 const shownText = (el) => (el.tagName === 'SELECT'
   ? (el.selectedIndex >= 0 && el.value !== '' ? el.options[el.selectedIndex].text.trim() : '')
@@ -38,7 +38,7 @@ export async function regionRowChoice(sel, action) {
     previous = shown;
     path.push(shown);
   }
-  for (let t = 0; t < OPTIONS_WAIT_MS && !choices(sel).length; t += POLL_MS) await sleep(POLL_MS);
+  await waitUntil(() => choices(sel).length > 0, OPTIONS_WAIT_MS);
   const step = c.regionStep(rest, choices(sel), previous);
   if (!step) return { reason: 'option-not-found' };
   return { option: step.option, path: [...path, step.option] };

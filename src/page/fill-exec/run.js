@@ -6,7 +6,7 @@ import { setText, keyJS, escapeSafe, blurAndSettle, pressBeside, describe, TEXT_
 import { nativeType, nativeKey, nativeClickClean } from './native.js';
 import { find, freshInput } from './handles.js';
 import { clickStep } from './steps.js';
-import { listOptions, commitText, suggestWait, findOption } from './options.js';
+import { listOptions, commitText, suggestWait, suggests, findOption, awaitSuggestions } from './options.js';
 import { displayOf, ownDisplay, radioChecked, isDateLike, clearPick, controlHost } from './display.js';
 import { dateShownOk, looseContains } from './compare.js';
 import { addStep } from './add.js';
@@ -15,12 +15,17 @@ import { datePanels } from './date-panel.js';
 import { cascadePick } from './cascade.js';
 import { regionRowChoice } from './region-row.js';
 import { unseenNow, UNSEEN_REASON } from './seen.js';
+import { settle as settleFor, actAndSettle, waitUntil } from './wait.js';
+import { layerAnimating } from '../shared/settle.js';
 
 const OPEN_SETTLE_MS = 400;
-const FILTER_POLL_MS = 150;
 const REOPEN_WAIT_MS = 600;
 const POPUP_WAIT_MS = 1200;
 const DEFAULT_WAIT_MS = 300;
+const NATIVE_OPEN_SETTLE_MS = 500;
+const NATIVE_TYPE_SETTLE_MS = 450;
+const PICKED_SETTLE_MS = 250;
+const PANEL_QUIET_MS = 150;
 // Steps that write into a field or press something on the page.
 const ACTING_OPS = ['fill', 'select', 'add_entry', 'click', 'open'];
 
@@ -73,9 +78,9 @@ async function runFill(action, el, done) {
   const dateLike = isDateLike(action);
   const current = () => freshInput(action.fieldId, inputOf(el));
   const panelsBefore = new Set(dateLike ? datePanels(el) : []);
-  const commit = async () => {
+  const commit = async (lead = 0) => {
     const inp = current();
-    const r = await commitText(inp, value, before, suggestWait(inp, action), { dateLike });
+    const r = await commitText(inp, value, before, suggestWait(inp, action), { dateLike, lead });
     if (dateLike && !r.cleared) await closeTypedPanel(current(), panelsBefore);
     return r;
   };
@@ -85,19 +90,20 @@ async function runFill(action, el, done) {
     return matches && (!verify || verify()) && (!dateLike || dateShownOk(value, now));
   };
   const before = new Set(listOptions(current()));
+  // The wait for a suggestion list is the typing's settle too: both end once the page is quiet.
   setText(el, value);
-  await sleep(settle);
-  let commitResult = await commit();
+  let commitResult = await commit(settle);
   if (commitResult.cleared) return done(false, 'js', commitResult.reason, { cleared: true, popup: true });
   let method = 'js';
   if (!readsBack(commitResult.picked)) {
     method = 'native';
-    const n = await nativeType(current(), value);
+    // Only a box that suggests reacts to the keys themselves.
+    const n = await nativeType(current(), value, { insert: !suggests(current()) });
     if (!n.ok) {
       const reason = n.msg.includes('unsupported') ? '失焦后回读不一致' : n.msg;
       return done(false, method, await clearField(action, current(), reason), { cleared: true });
     }
-    await sleep(settle);
+    await settleFor(settle);
     commitResult = await commit();
     if (commitResult.cleared) return done(false, method, commitResult.reason, { cleared: true, popup: true });
     if (!readsBack(commitResult.picked)) {
@@ -107,8 +113,7 @@ async function runFill(action, el, done) {
   const field = action.field || domDesc(current());
   const bad = c.formatCheck(field, action.source_ref, current().value, action.field?.options);
   if (bad) {
-    setText(current(), '');
-    await sleep(100);
+    await actAndSettle(() => setText(current(), ''), 100);
     return done(false, method, `format:${bad}（已清空）`, { cleared: true });
   }
   const extra = commitResult.picked ? { popup: true, picked: commitResult.picked } : {};
@@ -148,18 +153,19 @@ const freshOptions = (el, before) => listOptions(controlHost(el)).some((o) => !b
 // A list that shows no option at all did not open, or closed again (a neighbour that was still
 // closing took focus back): one more script click. Tells whether it clicked.
 async function reopenIfClosed(el, before) {
-  for (let t = 0; t < REOPEN_WAIT_MS && !freshOptions(el, before); t += FILTER_POLL_MS) await sleep(FILTER_POLL_MS);
-  if (freshOptions(el, before)) return false;
-  await clickStep(el, () => true, OPEN_SETTLE_MS);
+  if (await waitUntil(() => freshOptions(el, before), REOPEN_WAIT_MS)) return false;
+  await clickStep(el, () => true, OPEN_SETTLE_MS, () => freshOptions(el, before));
   return true;
 }
 
 // Pop-ups fade in, and on a slow machine the fading starts late: the pick waits until a panel or
-// a fresh option shows, for a while.
+// a fresh option shows, for a while, and then until the panel has drawn what it holds (a column
+// of years is laid out only once it has been measured, a few frames later on a busy machine).
+const popupOpen = (el, before) => datePanels(el).length > 0 || freshOptions(el, before);
+
 async function popupShown(el, before) {
-  for (let t = 0; t < POPUP_WAIT_MS && !datePanels(el).length && !freshOptions(el, before); t += FILTER_POLL_MS) {
-    await sleep(FILTER_POLL_MS);
-  }
+  await waitUntil(() => popupOpen(el, before), POPUP_WAIT_MS);
+  await settleFor(OPEN_SETTLE_MS, { quietMs: PANEL_QUIET_MS });
 }
 
 // A transparent search input cannot take a real click; the component around it can.
@@ -182,12 +188,13 @@ async function runPopupSelect(action, el, profile, done) {
   let before = null;
   let method = 'js';
   if (!radio) {
-    // A calendar still closing after the field before would pass for this control's own.
-    for (let t = 0; t < POPUP_WAIT_MS && datePanels(el).length; t += FILTER_POLL_MS) await sleep(FILTER_POLL_MS);
+    // A calendar still closing after the field before would pass for this control's own, and a
+    // pop-up still fading out hands focus back to its own control, closing this one.
+    await waitUntil(() => !datePanels(el).length && !layerAnimating(), POPUP_WAIT_MS);
     // The component's own display layers (a filter's measuring text) are no options.
     before = visibleBefore(controlHost(el));
     // Whether a pop-up opened cannot be told in general: the option search decides.
-    const opened = await clickStep(el, () => true, OPEN_SETTLE_MS);
+    const opened = await clickStep(el, () => true, OPEN_SETTLE_MS, () => popupOpen(el, before));
     if (dateLike) {
       await popupShown(el, before);
       return dateAdaptivePick(el, action, before, rawProfile || profile);
@@ -220,21 +227,20 @@ async function runPopupSelect(action, el, profile, done) {
       setText(input(), part);
       typed = true;
       strict = true;
-      const until = Date.now() + suggestWait(input(), action);
-      while (!(opt = search()) && Date.now() < until) await sleep(FILTER_POLL_MS);
+      await awaitSuggestions(() => Boolean(opt = search()), suggestWait(input(), action));
     }
     if (!opt && !radio && (await reopenIfClosed(control(), before))) opt = search();
     if (!opt && !radio) {
       const n = await nativeClickClean(visibleControl(control()));
       if (!n.ok) return giveUp(n.msg);
       method = 'native';
-      await sleep(500);
+      await settleFor(NATIVE_OPEN_SETTLE_MS, { until: () => Boolean(search()), afterChange: true });
       opt = search();
       if (!opt && typeable()) {
         await nativeType(input(), part);
         typed = true;
         strict = true;
-        await sleep(450);
+        await settleFor(NATIVE_TYPE_SETTLE_MS, { until: () => Boolean(search()) });
         opt = search();
       }
     }
@@ -255,7 +261,7 @@ async function runPopupSelect(action, el, profile, done) {
     if (!r.ok) return done(false, method, r.reason || 'click-failed');
     last = optText;
   }
-  await sleep(250);
+  await settleFor(PICKED_SETTLE_MS);
   if (!radio) input().blur?.();
   if (radio && dateLike && !dateShownOk(value, ownDisplay(control()))) {
     const cleared = await clearPick(control());
@@ -287,11 +293,10 @@ async function runInner(action, profile) {
     return done(true, 'js');
   }
   if (a.op === 'key') {
-    keyJS(a.key);
-    await sleep(a.after ?? DEFAULT_WAIT_MS);
+    const after = a.after ?? DEFAULT_WAIT_MS;
+    await actAndSettle(() => keyJS(a.key), after, { until: verify });
     if (!verify || verify()) return done(true, 'js');
-    const n = await nativeKey(a.key);
-    await sleep(a.after ?? DEFAULT_WAIT_MS);
+    const { result: n } = await actAndSettle(() => nativeKey(a.key), after, { until: verify });
     return n.ok && verify() ? done(true, 'native') : done(false, 'native', n.ok ? 'verify-failed' : n.msg);
   }
   const el = target0;

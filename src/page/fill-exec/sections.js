@@ -26,7 +26,7 @@ function mayPress(el) {
 
 async function press(el, opened) {
   if (!mayPress(el)) return false;
-  const r = await clickStep(el, () => opened(), OPEN_SETTLE_MS);
+  const r = await clickStep(el, () => opened(), OPEN_SETTLE_MS, () => opened());
   await animationsSettled();
   return r.ok;
 }

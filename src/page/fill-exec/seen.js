@@ -2,12 +2,13 @@
 // at: a check box or radio by its caption (libraries hide the real box and draw their own), a
 // drop-down whose own input is transparent by the component that shows its value. A text box is
 // judged by itself, since what goes into it shows only there.
-import { inputOf, sleep } from './dom.js';
+import { inputOf } from './dom.js';
 import { controlHost } from './display.js';
 import { cleanupField } from './native.js';
 import { pressAndClick } from './primitives.js';
 import { unseenReasons, opacityOf, MIN_OPACITY, MIN_SIDE_PX, UNSEEN_REASON } from '../shared/sight.js';
 import { animationsSettled } from '../shared/settle.js';
+import { waitUntil } from './wait.js';
 
 export { UNSEEN_REASON, animationsSettled };
 
@@ -16,7 +17,6 @@ const HOSTED_KINDS = ['select_popup', 'cascader', 'native_select'];
 // What a pop-up closing or a section opening causes passes; the rest stays.
 const PASSING = ['covered', 'transparent', 'clipped'];
 const PASSING_WAIT_MS = 1000;
-const SETTLE_POLL_MS = 100;
 
 function selfDrawn(el) {
   const r = el.getBoundingClientRect();
@@ -58,10 +58,10 @@ export async function unseenNow(el, kind) {
     if (document.body) pressAndClick(document.body);
     why = judge();
   }
-  for (let t = 0; PASSING.includes(why) && t < PASSING_WAIT_MS; t += SETTLE_POLL_MS) {
-    await sleep(SETTLE_POLL_MS);
+  await waitUntil(() => {
     why = judge();
-  }
+    return !PASSING.includes(why);
+  }, PASSING_WAIT_MS);
   return why;
 }
 

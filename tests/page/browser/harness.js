@@ -300,8 +300,15 @@ export async function isolatedWorld(page, worldName = FILL_WORLD) {
   };
 }
 
+/** What the program asks a tab first after a navigation: whether the fill scripts are there. */
+export const FILL_GUARD_PROBE = 'window.__ZINDLE_FILL__===true';
+
+/** The delivery to a tab that has the fill scripts already: AI flag and profile. */
+export function fillProfileScript(aiOn, profile) {
+  return `window.__zindleAiOn=${aiOn};window.__zindleSetProfile&&window.__zindleSetProfile(${JSON.stringify(profile)});`;
+}
+
 /** The guarded delivery the program evaluates in a tab after a navigation: bundle, AI flag, profile. */
 export function fillPushScript(bundle, aiOn, profile) {
-  return `if(!window.__ZINDLE_FILL__){${bundle}}window.__zindleAiOn=${aiOn};`
-    + `window.__zindleSetProfile&&window.__zindleSetProfile(${JSON.stringify(profile)});`;
+  return `if(!window.__ZINDLE_FILL__){${bundle}}${fillProfileScript(aiOn, profile)}`;
 }
