@@ -10,7 +10,7 @@ import { stopWord } from './native.js';
 import { inLoginBox } from './login-box.js';
 import { tickDialogBox } from './present.js';
 import { dropUnseen, animationsSettled } from './seen.js';
-import { settle } from './wait.js';
+import { settle, waitUntil } from './wait.js';
 
 const SAVE_TEXTS = ['保存', '确定', '确认', '完成', '添加', '保存并关闭', '确认添加', 'save', 'ok', 'confirm', 'done'];
 const NOT_SAVE_RE = /提交|投递|申请|下一步/;
@@ -80,7 +80,7 @@ export async function closeUnsaved(dlg) {
   const button = modalCancelButton(dlg);
   if (!button) return false;
   await clickStep(button, () => dialogClosed(dlg), SAVE_SETTLE_MS);
-  for (let i = 0; i < CLOSE_CHECKS && !dialogClosed(dlg); i++) await sleep(CLOSE_CHECK_MS);
+  await waitUntil(() => dialogClosed(dlg), CLOSE_CHECKS * CLOSE_CHECK_MS);
   return dialogClosed(dlg);
 }
 

@@ -67,7 +67,7 @@ async function closeTypedPanel(input, before) {
   const opened = () => datePanels(input).some((p) => !before.has(p));
   if (!opened()) return;
   pressBeside(controlHost(input));
-  for (let t = 0; t < PANEL_CLOSE_MS && opened(); t += 50) await sleep(50);
+  await waitUntil(() => !opened(), PANEL_CLOSE_MS);
 }
 
 async function runFill(action, el, done) {
